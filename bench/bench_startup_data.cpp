@@ -3,7 +3,7 @@
 //   FirstRun: no settings or profile files yet, so defaults are built and all six files written.
 //   Existing: every file in place, as on each later start.
 
-#include "app/core/language_texts.h"
+#include "core/language_texts.h"
 #include "data/dpi_tables.h"
 #include "data/profile_store.h"
 #include "data/sensor_id.h"

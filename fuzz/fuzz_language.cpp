@@ -3,7 +3,7 @@
 
 #include "fuzz_input.h"
 
-#include "app/core/language_texts.h"
+#include "core/language_texts.h"
 #include "data/text_format.h"
 
 #include <cstdlib>

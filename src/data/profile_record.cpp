@@ -1,6 +1,6 @@
 #include "data/profile_record.h"
 
-#include "app/core/language_texts.h"
+#include "core/language_texts.h"
 #include "data/sensor_id.h"
 #include "data/text_format.h"
 

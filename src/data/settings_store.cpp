@@ -1,6 +1,6 @@
 #include "data/settings_store.h"
 
-#include "app/core/process_values.h"
+#include "core/process_values.h"
 #include "data/sensor_id.h"
 #include "data/stdio_file_ex.h"
 #include "data/text_format.h"

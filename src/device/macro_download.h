@@ -3,7 +3,7 @@
 // KeyValues filled in from the library, and each index's buffer sent when its content changed.
 // UI thread only.
 
-#include "app/core/language_texts.h"
+#include "core/language_texts.h"
 #include "data/profile_record.h"
 #include "device/device_link.h"
 #include "device/sent_cache.h"

@@ -5,7 +5,7 @@
 // next write once the mouse is back sends what changed meanwhile. Results of the sends are not
 // examined: a lost report is not retried until its value changes again. UI thread only.
 
-#include "app/core/language_texts.h"
+#include "core/language_texts.h"
 #include "data/dpi_tables.h"
 #include "data/profile_record.h"
 #include "device/device_link.h"

@@ -1,6 +1,6 @@
 #include "macros/macro_library_file.h"
 
-#include "app/core/process_values.h"
+#include "core/process_values.h"
 #include "data/stdio_file_ex.h"
 #include "data/text_format.h"
 #include "macros/macro_model.h"

@@ -1,7 +1,7 @@
 #include "mainwindow/vexmo_dlg.h"
 
-#include "app/core/language_texts.h"
-#include "app/core/process_values.h"
+#include "core/language_texts.h"
+#include "core/process_values.h"
 #include "data/dpi_tables.h"
 #include "data/profile_record.h"
 #include "data/profile_store.h"

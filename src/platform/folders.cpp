@@ -1,6 +1,6 @@
 #include "platform/folders.h"
 
-#include "app/core/language_choice.h"
+#include "core/language_choice.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "ui/battery.h"
 
-#include "app/core/process_values.h"
+#include "core/process_values.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "ui/dlg_base.h"
 
-#include "app/core/process_values.h"
+#include "core/process_values.h"
 #include "platform/timer_table.h"
 #include "ui/image_loading.h"
 #include "ui/open_dialog_table.h"

@@ -1,6 +1,6 @@
 #include "ui/dpi_value_show_control.h"
 
-#include "app/core/process_values.h"
+#include "core/process_values.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "ui/power_manage_button.h"
 
-#include "app/core/process_values.h"
+#include "core/process_values.h"
 
 namespace vexmo {
 

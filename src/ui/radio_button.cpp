@@ -1,6 +1,6 @@
 #include "ui/radio_button.h"
 
-#include "app/core/process_values.h"
+#include "core/process_values.h"
 
 namespace vexmo {
 

@@ -1,6 +1,6 @@
 #include "ui/vscroll_bar.h"
 
-#include "app/core/process_values.h"
+#include "core/process_values.h"
 #include "ui/image_loading.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 // Process-wide state that the profile code reads and writes (the profile table, the current
 // index, the sensor and the language texts), saved by a test and put back when it ends.
 
-#include "app/core/language_texts.h"
+#include "core/language_texts.h"
 #include "data/profile_record.h"
 #include "data/sensor_id.h"
 

@@ -1,6 +1,6 @@
-#include "app/core/language_choice.h"
-#include "app/core/language_texts.h"
-#include "app/core/process_values.h"
+#include "core/language_choice.h"
+#include "core/language_texts.h"
+#include "core/process_values.h"
 #include "data/text_format.h"
 
 #include "core/file_test_util.h"

@@ -1,6 +1,6 @@
 #include "macros/macro_library_file.h"
 
-#include "app/core/process_values.h"
+#include "core/process_values.h"
 #include "core/file_test_util.h"
 #include "macros/macro_model.h"
 

@@ -1,4 +1,4 @@
-#include "app/core/process_values.h"
+#include "core/process_values.h"
 
 #include <gtest/gtest.h>
 

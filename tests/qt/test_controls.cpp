@@ -1,7 +1,7 @@
 // The skinned controls: state machines, notifications, the global choice masks and what each
 // draws, checked on the dialog's off-screen picture with small generated images.
 
-#include "app/core/process_values.h"
+#include "core/process_values.h"
 #include "skin_test_util.h"
 #include "ui/battery.h"
 #include "ui/check_button.h"

@@ -2,7 +2,7 @@
 // frame dragging, pop-up slots, the open-dialog table, image loading and the message and timer
 // shim.
 
-#include "app/core/process_values.h"
+#include "core/process_values.h"
 #include "skin_test_util.h"
 #include "ui/check_button.h"
 #include "ui/image_button.h"

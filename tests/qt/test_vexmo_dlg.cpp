@@ -1,7 +1,7 @@
 // The main window's start-up, visibility rules and shutdown, with the simulated mouse in process.
 
-#include "app/core/language_texts.h"
-#include "app/core/process_values.h"
+#include "core/language_texts.h"
+#include "core/process_values.h"
 #include "data/profile_record.h"
 #include "data/settings_store.h"
 #include "data/stdio_file_ex.h"

@@ -3,7 +3,7 @@
 #include "gallery_popup.h"
 #include "main_layout_dlg.h"
 
-#include "app/core/process_values.h"
+#include "core/process_values.h"
 #include "data/dpi_tables.h"
 #include "ui/battery.h"
 #include "ui/check_button.h"

@@ -3,7 +3,7 @@
 // pictures, every pop-up kind and the main window, each with a label under it, laid out in
 // titled sections for the current UiScale. Rendered off screen into one picture.
 
-#include "app/core/language_texts.h"
+#include "core/language_texts.h"
 #include "ui/dlg_base.h"
 
 #include <QImage>

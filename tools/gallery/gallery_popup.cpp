@@ -1,6 +1,6 @@
 #include "gallery_popup.h"
 
-#include "app/core/process_values.h"
+#include "core/process_values.h"
 #include "ui/image_loading.h"
 #include "ui/skin_paint.h"
 

@@ -9,8 +9,8 @@
 
 #include "gallery_dlg.h"
 
-#include "app/core/language_texts.h"
-#include "app/core/process_values.h"
+#include "core/language_texts.h"
+#include "core/process_values.h"
 #include "platform/screen.h"
 #include "resources/init_resources.h"
 #include "ui/ui_font.h"

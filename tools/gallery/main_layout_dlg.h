@@ -4,7 +4,7 @@
 // section placement that the main window repeats on every paint. It has no handlers, settings or
 // device behind it; the gallery shows it and the repaint benchmark paints it.
 
-#include "app/core/language_texts.h"
+#include "core/language_texts.h"
 #include "ui/dlg_base.h"
 
 #include <QImage>

@@ -1,7 +1,7 @@
-#include "app/core/language_texts.h"
+#include "core/language_texts.h"
 
-#include "app/core/language_choice.h"
-#include "app/core/process_values.h"
+#include "core/language_choice.h"
+#include "core/process_values.h"
 #include "data/stdio_file_ex.h"
 #include "data/text_format.h"
 

@@ -1,4 +1,4 @@
-#include "app/core/language_choice.h"
+#include "core/language_choice.h"
 
 #include "data/stdio_file_ex.h"
 
