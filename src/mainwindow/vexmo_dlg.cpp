@@ -8,33 +8,52 @@
 #include "data/sensor_id.h"
 #include "data/settings_store.h"
 #include "data/text_format.h"
-#include "macros/macro_library_file.h"
 #include "device/clock.h"
 #include "device/device_link.h"
 #include "device/identity_reply.h"
+#include "device/setting_commands.h"
+#include "macros/macro_library_file.h"
+#include "mainwindow/attention_dlg.h"
 #include "platform/folders.h"
 #include "platform/screen.h"
-#include "platform/timer_table.h"
+#include "ui/image_loading.h"
+#include "ui/open_dialog_table.h"
+#include "ui/tab_control.h"
+#include "ui/ui_font.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QIcon>
 #include <QMetaObject>
-#include <QPainter>
 
 namespace vexmo {
 
 CVexmoDlg::CVexmoDlg(MainWindowServices services, QWidget* parent)
-    : QDialog(parent, Qt::Window), services_(services)
+    : CDlgBase(kTemplateMainWindow, parent), services_(std::move(services))
 {
-    timers_ = std::make_unique<TimerTable>([this](int id) { OnTimer(id); }, this);
-    setWindowTitle(QStringLiteral("vexmo"));
-    setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 CVexmoDlg::~CVexmoDlg()
 {
     OnDestroy();
+    BindProfileIndex(nullptr);
+}
+
+QString CVexmoDlg::Skin(const QString& name) const
+{
+    return QString::fromStdU16String(ModuleFolder) + QStringLiteral("skins/") + name;
+}
+
+QString CVexmoDlg::Text(int n)
+{
+    return QString::fromStdU16String(LanguageTexts[n]);
+}
+
+int CVexmoDlg::RunModal(QDialog& dialog)
+{
+    if (services_.RunModal)
+        return services_.RunModal(dialog);
+    return dialog.exec();
 }
 
 bool CVexmoDlg::OnInitDialog()
@@ -53,23 +72,32 @@ bool CVexmoDlg::OnInitDialog()
     DpiRatio = services_.DpiRatio > 0.0f ? services_.DpiRatio : ScreenDpiRatio();
 
     LoadLanguage();
+    SetUiFont(QString::fromStdU16String(UiFontName), UiFontSize);
     LoadMainMacroLibrary();
     LoadSettingsAndProfiles(AppSettings);
     RebuildDpiTables(SensorId);
+    // The profile buttons show the current profile as selected.
+    CurrentProfileIndex = AppSettings.GetCurrentProfile();
+    BindProfileIndex(&CurrentProfileIndex);
 
-    setWindowIcon(QIcon(QStringLiteral(":/icon/128")));
+    // Controls, icon, title and size come from the skinned dialog's own initialisation.
+    WindowSize = QSize(ScaledLength(1127, UiScale), ScaledLength(740, UiScale));
+    CDlgBase::OnInitDialog();
+    setWindowTitle(QStringLiteral("vexmo"));
     PlaceWindow();
-    show();
 
+    ClearOpenDialogTable();
     NeedPasswordValue = ParseDecimal(AppSettings.GetValue(kSettingNeedPassword));
-    WindowEnabled = NeedPasswordValue == 0 ? 1 : 0;
-    DeviceShowFlag = WindowEnabled;
     if (NeedPasswordValue == 1)
         Minimise();
+    WindowEnabled = NeedPasswordValue == 0 ? 1 : 0;
+    DeviceShowFlag = WindowEnabled;
 
+    ApplyProfileToWindow();
     StartDeviceLink();
 
-    background_ = QImage(QStringLiteral(":/bitmap/364"));
+    if (LoadImageFromResource(QStringLiteral("BITMAP"), 364, background_))
+        SetBackgroundBitmap(background_);
 
     SetTimer(kTimerKeepHidden, 100);
     SetTimer(kTimerConnectNotice, 2000);
@@ -78,8 +106,8 @@ bool CVexmoDlg::OnInitDialog()
 
 void CVexmoDlg::PlaceWindow()
 {
-    const int width = static_cast<int>(1127 * UiScale);
-    const int height = static_cast<int>(740 * UiScale);
+    const int width = ScaledLength(1127, UiScale);
+    const int height = ScaledLength(740, UiScale);
     const int x = services_.ScreenWidth > width ? static_cast<int>((services_.ScreenWidth - width) * 0.5) : 0;
     const int y = services_.ScreenHeight > height ? static_cast<int>((services_.ScreenHeight - height) * 0.5) : 0;
     setFixedSize(width, height);
@@ -98,6 +126,13 @@ void CVexmoDlg::Minimise()
     showMinimized();
 }
 
+void CVexmoDlg::EndRun()
+{
+    // Every open dialog is asked to close before the run ends, so none outlives the window.
+    CloseOpenDialogs();
+    QCoreApplication::exit(0);
+}
+
 void CVexmoDlg::StartDeviceLink()
 {
     if (!services_.Backend || !services_.DeviceClock)
@@ -113,10 +148,14 @@ void CVexmoDlg::StartDeviceLink()
     link_->Hooks.MouseChangeReport = [this](const Report& report) { OnMouseChangeReport(report); };
     link_->Hooks.DecodeIdentityReply = [this](const Report& reply) { DecodeIdentityReply(reply); };
 
+    // The mouse holds the stored profile already: only what changes from here on is sent.
+    if (ProfileRecord* profile = CurrentProfile())
+        SyncDeviceCaches(*link_, Caches, *profile);
     link_->RescanDevices();
     if (link_->Connected && link_->FirstConnection) {
         link_->FirstConnection = 0;
         link_->QueryDeviceInfo();
+        ApplyProfileToWindow();
     }
 }
 
@@ -128,16 +167,6 @@ void CVexmoDlg::DecodeIdentityReply(const Report& reply)
     if (status->MarkFound)
         ApplyDeviceShowBit(status->ShowBit);
     // Sensor, battery and charging state are taken over with the device status display.
-}
-
-void CVexmoDlg::OnMouseChangeReport(const Report&)
-{
-    // Taken over with the device status display and the on-screen display.
-}
-
-void CVexmoDlg::RequestQuietApply()
-{
-    // Completed by the deferred apply, which writes the marked groups 20 ms later.
 }
 
 long CVexmoDlg::OnBringForward()
@@ -168,10 +197,12 @@ void CVexmoDlg::OnDeviceArrival()
     if (!link_ || (link_->CableLink.FeaturePresent && link_->ReceiverLink.FeaturePresent))
         return;
     link_->RescanDevices();
+    StatusTick = 19;
     if (link_->Connected && link_->FirstConnection) {
         link_->FirstConnection = 0;
         link_->QueryDeviceInfo();
     }
+    ApplyProfileToWindow();
 }
 
 void CVexmoDlg::OnDeviceRemoval()
@@ -179,27 +210,13 @@ void CVexmoDlg::OnDeviceRemoval()
     if (!link_ || (!link_->CableLink.FeaturePresent && !link_->ReceiverLink.FeaturePresent))
         return;
     link_->RescanDevices();
+    StatusTick = 19;
     if (!link_->Connected) {
         // The last mouse link has gone: the program ends with it.
         link_->FirstConnection = 1;
         WindowEnabled = 0;
         hide();
-        QCoreApplication::exit(0);
-    }
-}
-
-void CVexmoDlg::OnTimer(int id)
-{
-    switch (id) {
-    case kTimerKeepHidden:
-        if (WindowEnabled == 0 && isVisible())
-            hide();
-        break;
-    case kTimerConnectNotice:
-        KillTimer(kTimerConnectNotice);
-        break;
-    default:
-        break;
+        EndRun();
     }
 }
 
@@ -208,12 +225,14 @@ void CVexmoDlg::OnDestroy()
     if (destroyed_)
         return;
     destroyed_ = true;
-    for (int id : {kTimerKeepHidden, kTimerConnectNotice, kTimerStatus})
+    for (int id : {kTimerKeepHidden, kTimerConnectNotice, kTimerStatus, kTimerApply, kTimerOsd})
         KillTimer(id);
+    connectNotice_.reset();
     if (services_.DeviceClock)
         services_.DeviceClock->SleepMs(50);
-    if (IsTimerRunning(kTimerDeferredSave)) {
+    if (IsTimerRunning(kTimerDeferredSave) || SavePending) {
         KillTimer(kTimerDeferredSave);
+        SavePending = 0;
         AppSettings.StoreCurrentProfile(CurrentProfileIndex);
         WriteAllProfileFiles(AppSettings);
     }
@@ -221,35 +240,11 @@ void CVexmoDlg::OnDestroy()
         link_->CloseFeatureHandles();
 }
 
-void CVexmoDlg::SetTimer(int id, int periodMs)
-{
-    timers_->SetTimer(id, periodMs);
-}
-
-void CVexmoDlg::KillTimer(int id)
-{
-    timers_->KillTimer(id);
-}
-
-bool CVexmoDlg::IsTimerRunning(int id) const
-{
-    return timers_->IsRunning(id);
-}
-
-void CVexmoDlg::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    if (background_.isNull())
-        painter.fillRect(rect(), QColor(0x4B, 0x4B, 0x4B));
-    else
-        painter.drawImage(rect(), background_);
-}
-
 void CVexmoDlg::closeEvent(QCloseEvent* event)
 {
     // The window manager's close is the exit button: the whole program ends.
     event->ignore();
-    QCoreApplication::exit(0);
+    EndRun();
 }
 
 void CVexmoDlg::reject()

@@ -1,8 +1,13 @@
 #pragma once
-// The main window: brings the program up in its fixed order, keeps the window's visibility rules
-// and owns the link to the mouse.
+// The main window: brings the program up in its fixed order, lays out and paints its skinned
+// controls, turns their notifications into profile changes that reach the mouse 20 ms after the
+// last one, keeps the window's visibility rules and owns the link to the mouse.
 
-#include <QDialog>
+#include "device/sent_cache.h"
+#include "platform/single_instance.h"
+#include "mainwindow/main_ids.h"
+#include "ui/dlg_base.h"
+
 #include <QImage>
 
 #include <array>
@@ -13,41 +18,56 @@
 
 namespace vexmo {
 
+class CAttentionDlg;
+class CCheckButton;
 class Clock;
 class DeviceLink;
 class HidBackend;
-class TimerTable;
 
-// Message and timer numbers of the main window.
-inline constexpr int kTimerKeepHidden = 40;   // 100 ms: hides the window while not enabled
-inline constexpr int kTimerConnectNotice = 80; // 2000 ms, once
-inline constexpr int kTimerDeferredSave = 70;
-inline constexpr int kTimerStatus = 110;
-
-// What the main window needs from the machine; tests hand in the simulated mouse and a fake clock.
+// What the main window needs from the machine; tests hand in the simulated mouse, a fake clock
+// and their own answers to dialogs.
 struct MainWindowServices {
     // Folder of the installed data (skins/, config/); found beside the executable when empty.
     std::u16string ModuleFolder;
     HidBackend* Backend = nullptr;
     Clock* DeviceClock = nullptr;
-    // Full-screen size and logical DPI ratio; taken from the primary screen when not set.
+    // Work-area size and logical DPI ratio; taken from the primary screen when not set.
     int ScreenWidth = 0;
     int ScreenHeight = 0;
     float DpiRatio = 0.0f;
+    // Runs a dialog modally and returns its result; exec() when not set.
+    std::function<int(QDialog&)> RunModal;
 };
 
-class CVexmoDlg : public QDialog {
+// The groups of device settings a change marks for the next apply.
+enum class ApplyGroup { Keys, Settings, Power, Wakeup };
+
+class CVexmoDlg : public CDlgBase {
     Q_OBJECT
 public:
     explicit CVexmoDlg(MainWindowServices services, QWidget* parent = nullptr);
     ~CVexmoDlg() override;
 
     // Runs once before the window is first shown; always true.
-    bool OnInitDialog();
+    bool OnInitDialog() override;
+    // Creates every control of the window for the current UiScale, in drawing order.
+    void InitUI(const UiRect& client) override;
+    // Places the sections and the profile buttons, then draws background, frames, controls and
+    // the button-number overlay.
+    void DrawWindow(QPainter& dc, const UiRect& client) override;
+
+    // Control notifications and the messages of the window's pop-ups and dialogs.
+    LResult OnMessage(std::uint32_t msg, WParam wParam, LParam lParam) override;
+    void OnTimer(int id) override;
+    // Continues a debounce drag that has left the slider.
+    void OnMouseMove(std::uint32_t flags, const QPoint& point) override;
+
     // Message 2999: a second copy of the program asks for this window.
     long OnBringForward();
-    // The shutdown sequence; runs once, when the modal run has ended.
+    // The shutdown sequence; runs once.
     void OnDestroy();
+    // Ends the run the way the close button does: every open dialog is asked to close first.
+    void EndRun();
 
     // The mouse's answer to the identity query carried its show bit.
     void ApplyDeviceShowBit(bool show);
@@ -59,39 +79,120 @@ public:
     // The link to the mouse; null when no backend was given.
     DeviceLink* Link() { return link_.get(); }
 
-    void SetTimer(int id, int periodMs);
-    void KillTimer(int id);
-    bool IsTimerRunning(int id) const;
+    // Marks a group for the next apply and (re)starts the 20 ms wait for it.
+    void ArmApply(ApplyGroup group);
+    // Writes every marked group to the mouse, downloads changed macros and arms the save.
+    void ApplyNow();
+    // Shows the current profile in the controls / stores the page controls into it.
+    void ApplyProfileToWindow();
+    void CaptureWindowToProfile();
+    // Stores the current profile index and the settings file, then the five profile files.
+    void SaveAll();
+    // Switches to profile `slot` (0..4); the whole profile goes to the mouse 20 ms later.
+    void SelectProfile(int slot);
 
-    // Visibility state (observable by tests).
+    // Runs a dialog modally through the services (tests answer it there).
+    int RunModal(QDialog& dialog);
+
+    // Visibility state.
     int NeedPasswordValue = 0;
     int WindowEnabled = 0;
     int DeviceShowFlag = 0;
     int ShownByDevice = 0;
 
+    // Deferred apply.
+    DirtyGroups Dirty;
+    int QuietApply = 0;
+    int DragMoved = 0;
+    int SavePending = 0;
+    // Ticks of the status timer since the last periodic check.
+    int StatusTick = 0;
+    // Apply passes that ran (tests and benchmarks count them).
+    int ApplyCount = 0;
+
+    // The button number the picture of the mouse highlights (0: none).
+    int HoverButtonNumber = 0;
+    // The window's working copy of the current profile's active DPI level ordinal.
+    int ActiveDpiLevel = 0;
+    // Copies of "ProfileShowCount" and "ProfileShowList0".."4".
+    int ProfileShowCount = 0;
+    std::array<int, 5> ProfileShowList{};
+
+    // What the mouse holds, as far as the program knows.
+    DeviceCaches Caches;
+
+    // Headers of the right column's sections: DPI, report rate, lift-off, debounce, system.
+    std::array<CCheckButton*, 5> SectionHeaders{};
+
+    // Where a skin file lives: ModuleFolder + "skins/" + name.
+    QString Skin(const QString& name) const;
+    // LanguageTexts[n] as a QString.
+    static QString Text(int n);
+
 protected:
-    void OnTimer(int id);
-    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void reject() override;
 
 private:
+    struct Routes;
+
     void StartDeviceLink();
-    // The answer to the identity query.
+    void PlaceWindow();
+    void BringToFront();
+    void Minimise();
+    // Decodes the answer to the identity query.
     void DecodeIdentityReply(const std::array<uint8_t, 33>& reply);
     // The mouse changed its DPI level or report rate with its own buttons.
     void OnMouseChangeReport(const std::array<uint8_t, 33>& report);
     // Every rescan asks for the settings to be written again, without the progress window.
     void RequestQuietApply();
-    void PlaceWindow();
-    void BringToFront();
-    void Minimise();
+
+    // Handlers of the notification table.
+    void OnSectionHeader(std::uint32_t id);
+    void OnFactoryReset();
+    void OnComboNotify(std::uint32_t comboId, LParam event);
+    void OnReportRate();
+    void OnLiftOff();
+    void OnDebounce(LParam event);
+    void OnPowerDial();
+    void OnMotionWakeup();
+    void ShowProgress();
+    void ShowConnectNotice();
+    void RepaintMousePicture();
+
+    // Calls a later window (function lists, profile actions, DPI dialog, macro manager) fills.
+    void OpenFunctionList(std::uint32_t comboId);
+    void OnProfileNotification(std::uint32_t msg, WParam wParam, LParam lParam);
+    void OnDpiOnOff(std::uint32_t id);
+    void OnDpiValueField(std::uint32_t id);
+    void RunMacroManager();
+    void OpenSystemMouseSettings();
+    void OnFunctionListMessage(std::uint32_t msg, WParam wParam, LParam lParam);
+    void RunProfileAction();
+    void OnStatusTimer();
+    void OnOsdMessage(WParam wParam);
+    void OnOsdCountdown();
+    void OnTrayIcon(WParam wParam, LParam lParam);
+
+    // Section layout of one paint.
+    void PlaceSections(QPainter& dc);
+    void DrawFrame(QPainter& dc, int x, int y, int w, int h);
+    void DrawButtonNumber(QPainter& dc);
+    void Place(std::uint32_t id, int left, int top, int right, int bottom);
+    const QImage& ScaledBackground();
+    bool HeaderChecked(std::uint32_t id) const;
 
     MainWindowServices services_;
-    std::unique_ptr<TimerTable> timers_;
     std::unique_ptr<DeviceLink> link_;
     QImage background_;
+    QImage scaledBackground_;
+    QImage frame_;
+    std::array<QImage, 10> numberImages_;
+    // The notice of a missing or silent mouse; modeless, it stays until closed.
+    std::unique_ptr<CAttentionDlg> connectNotice_;
     bool destroyed_ = false;
+    bool applying_ = false;
 };
 
 } // namespace vexmo

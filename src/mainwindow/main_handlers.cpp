@@ -1,0 +1,535 @@
+// The main window's notification table and the deferred apply: a handler changes the current
+// profile and marks a group of device settings; 20 ms after the last change every marked group
+// is written to the mouse, and 10 s after the last write the profiles are saved.
+
+#include "core/language_texts.h"
+#include "core/process_values.h"
+#include "data/profile_file.h"
+#include "data/profile_record.h"
+#include "data/profile_store.h"
+#include "data/settings_store.h"
+#include "device/device_link.h"
+#include "device/setting_commands.h"
+#include "mainwindow/attention_dlg.h"
+#include "mainwindow/firmware_reset_dlg.h"
+#include "mainwindow/progress_bar_dlg.h"
+#include "mainwindow/vexmo_dlg.h"
+#include "ui/check_button.h"
+#include "ui/power_manage_button.h"
+#include "ui/radio_button.h"
+#include "ui/slider_control.h"
+#include "ui/static_controls.h"
+
+#include <QKeyEvent>
+
+namespace vexmo {
+
+namespace {
+
+// One row of the notification table: the messages first..last go to `handler`.
+struct Route {
+    std::uint32_t first;
+    std::uint32_t last;
+    LResult (*handler)(CVexmoDlg& dlg, std::uint32_t msg, WParam wParam, LParam lParam);
+};
+
+bool IsClick(LParam event)
+{
+    return event == NotifyClick;
+}
+
+} // namespace
+
+// The table itself lives in a class-scope helper so that its rows can reach the handlers.
+struct CVexmoDlg::Routes {
+    static LResult Exit(CVexmoDlg& d, std::uint32_t, WParam, LParam e)
+    {
+        if (IsClick(e))
+            d.EndRun();
+        return 0;
+    }
+    static LResult Minimise(CVexmoDlg& d, std::uint32_t, WParam, LParam e)
+    {
+        if (IsClick(e))
+            d.Minimise();
+        return 0;
+    }
+    static LResult Combo(CVexmoDlg& d, std::uint32_t, WParam combo, LParam e)
+    {
+        d.OnComboNotify(static_cast<std::uint32_t>(combo), e);
+        return 0;
+    }
+    static LResult FactoryReset(CVexmoDlg& d, std::uint32_t, WParam, LParam e)
+    {
+        if (IsClick(e))
+            d.OnFactoryReset();
+        return 0;
+    }
+    static LResult MacroManager(CVexmoDlg& d, std::uint32_t, WParam, LParam e)
+    {
+        if (IsClick(e))
+            d.RunMacroManager();
+        return 0;
+    }
+    static LResult Profile(CVexmoDlg& d, std::uint32_t msg, WParam w, LParam l)
+    {
+        d.OnProfileNotification(msg, w, l);
+        return 0;
+    }
+    static LResult Section(CVexmoDlg& d, std::uint32_t msg, WParam, LParam e)
+    {
+        if (IsClick(e))
+            d.OnSectionHeader(msg);
+        return 0;
+    }
+    static LResult ReportRate(CVexmoDlg& d, std::uint32_t, WParam, LParam e)
+    {
+        if (IsClick(e))
+            d.OnReportRate();
+        return 0;
+    }
+    static LResult DpiOnOff(CVexmoDlg& d, std::uint32_t msg, WParam, LParam e)
+    {
+        if (IsClick(e))
+            d.OnDpiOnOff(msg);
+        return 0;
+    }
+    static LResult DpiValue(CVexmoDlg& d, std::uint32_t msg, WParam, LParam e)
+    {
+        if (IsClick(e))
+            d.OnDpiValueField(msg);
+        return 0;
+    }
+    static LResult SystemSettings(CVexmoDlg& d, std::uint32_t, WParam, LParam e)
+    {
+        if (IsClick(e))
+            d.OpenSystemMouseSettings();
+        return 0;
+    }
+    static LResult PowerDial(CVexmoDlg& d, std::uint32_t, WParam, LParam e)
+    {
+        if (IsClick(e))
+            d.OnPowerDial();
+        return 0;
+    }
+    static LResult Wakeup(CVexmoDlg& d, std::uint32_t, WParam, LParam e)
+    {
+        if (IsClick(e))
+            d.OnMotionWakeup();
+        return 0;
+    }
+    static LResult LiftOff(CVexmoDlg& d, std::uint32_t, WParam, LParam e)
+    {
+        if (IsClick(e))
+            d.OnLiftOff();
+        return 0;
+    }
+    static LResult Debounce(CVexmoDlg& d, std::uint32_t, WParam, LParam e)
+    {
+        d.OnDebounce(e);
+        return 0;
+    }
+    static LResult FunctionList(CVexmoDlg& d, std::uint32_t msg, WParam w, LParam l)
+    {
+        d.OnFunctionListMessage(msg, w, l);
+        return 0;
+    }
+    static LResult Osd(CVexmoDlg& d, std::uint32_t, WParam w, LParam)
+    {
+        d.OnOsdMessage(w);
+        return 0;
+    }
+    static LResult TrayShow(CVexmoDlg& d, std::uint32_t, WParam, LParam)
+    {
+        return d.OnBringForward();
+    }
+    static LResult TrayExit(CVexmoDlg& d, std::uint32_t, WParam, LParam)
+    {
+        d.EndRun();
+        return 0;
+    }
+    static LResult TrayIcon(CVexmoDlg& d, std::uint32_t, WParam w, LParam l)
+    {
+        d.OnTrayIcon(w, l);
+        return 0;
+    }
+};
+
+LResult CVexmoDlg::OnMessage(std::uint32_t msg, WParam wParam, LParam lParam)
+{
+    // Control notifications carry the control's id as the message; the pop-ups and dialogs use
+    // fixed numbers. A message no row names is ignored.
+    static constexpr Route kRoutes[] = {
+        {kIdExit, kIdExit, &Routes::Exit},
+        {kIdMinimise, kIdMinimise, &Routes::Minimise},
+        {kMsgComboNotify, kMsgComboNotify, &Routes::Combo},
+        {kIdFactoryReset, kIdFactoryReset, &Routes::FactoryReset},
+        {kIdMacroManager, kIdMacroManager, &Routes::MacroManager},
+        {kIdFirstProfileTab, kIdLastProfileTab, &Routes::Profile},
+        {kIdProfileList, kIdProfileList, &Routes::Profile},
+        {kMsgProfileList, kMsgProfileList, &Routes::Profile},
+        {kMsgProfileListClosed, kMsgProfileListClosed, &Routes::FunctionList},
+        {kMsgProfileMenu, kMsgProfileMenuClosed, &Routes::Profile},
+        {kHeaderDpi, kHeaderDpi, &Routes::Section},
+        {kHeaderSystem, kHeaderRate, &Routes::Section},
+        {kHeaderLiftOff, kHeaderDebounce, &Routes::Section},
+        {kIdFirstRate, kIdLastRate, &Routes::ReportRate},
+        {kIdFirstDpiOnOff, kIdLastDpiOnOff, &Routes::DpiOnOff},
+        {kIdFirstDpiValue, kIdLastDpiValue, &Routes::DpiValue},
+        {kIdSystemMouseSettings, kIdSystemMouseSettings, &Routes::SystemSettings},
+        {kIdPowerDial, kIdPowerDial, &Routes::PowerDial},
+        {kIdMotionWakeup, kIdMotionWakeup, &Routes::Wakeup},
+        {kIdLiftOffLow, kIdLiftOffHigh, &Routes::LiftOff},
+        {kIdDebounceSlider, kIdDebounceSlider, &Routes::Debounce},
+        // Function lists, their sub-lists and the dialogs they open.
+        {kMsgFunctionChosen, kMsgFunctionChosen, &Routes::FunctionList},
+        {kMsgFunctionListClosed, kMsgFunctionListClosed, &Routes::FunctionList},
+        {kMsgSubListHover, kMsgSubListHover, &Routes::FunctionList},
+        {kMsgShortcutRun, kMsgShortcutResult, &Routes::FunctionList},
+        {1040, 1045, &Routes::FunctionList},
+        {1154, 1162, &Routes::FunctionList},
+        {kMsgFireKeyRun, kMsgFireKeyResult, &Routes::FunctionList},
+        {kMsgMacroChoiceRun, kMsgMacroChoiceResult, &Routes::FunctionList},
+        {kMsgOsd, kMsgOsd, &Routes::Osd},
+        {kMsgTrayIcon, kMsgTrayIcon, &Routes::TrayIcon},
+        {kCmdTrayShow, kCmdTrayShow, &Routes::TrayShow},
+        {kCmdTrayExit, kCmdTrayExit, &Routes::TrayExit},
+        {static_cast<std::uint32_t>(kMsgBringForward), static_cast<std::uint32_t>(kMsgBringForward), &Routes::TrayShow},
+    };
+    for (const Route& route : kRoutes) {
+        if (msg >= route.first && msg <= route.last)
+            return route.handler(*this, msg, wParam, lParam);
+    }
+    return CDlgBase::OnMessage(msg, wParam, lParam);
+}
+
+// ---- the deferred apply ----------------------------------------------------------------------
+
+void CVexmoDlg::ArmApply(ApplyGroup group)
+{
+    switch (group) {
+    case ApplyGroup::Keys:
+        Dirty.KeysDirty = 1;
+        break;
+    case ApplyGroup::Settings:
+        Dirty.SettingsDirty = 1;
+        break;
+    case ApplyGroup::Power:
+        Dirty.PowerDirty = 1;
+        break;
+    case ApplyGroup::Wakeup:
+        Dirty.WakeupDirty = 1;
+        break;
+    }
+    SetTimer(kTimerApply, kApplyDelayMs);
+}
+
+void CVexmoDlg::RequestQuietApply()
+{
+    Dirty.KeysDirty = Dirty.SettingsDirty = Dirty.PowerDirty = 1;
+    QuietApply = 1;
+    SetTimer(kTimerApply, kApplyDelayMs);
+}
+
+void CVexmoDlg::ApplyNow()
+{
+    if (link_)
+        link_->WrittenFlag = 0;
+    // While the mouse has not enabled the window the changes wait, marked, for the first apply
+    // after it has.
+    if (WindowEnabled == 0)
+        return;
+    // A modal window opened by an apply runs timers; an apply armed meanwhile waits for this one.
+    if (applying_) {
+        SetTimer(kTimerApply, kApplyDelayMs);
+        return;
+    }
+    applying_ = true;
+    ++ApplyCount;
+
+    bool written = false;
+    if (ProfileRecord* profile = CurrentProfile(); profile && link_)
+        written = ApplyDirtyGroups(*link_, Caches, *profile, Dirty);
+    Dirty.Clear();
+
+    if (written && !QuietApply) {
+        StatusTick = 0;
+        ShowProgress();
+    }
+    QuietApply = 0;
+    KillTimer(kTimerDeferredSave);
+    SavePending = 1;
+    SetTimer(kTimerDeferredSave, kSaveDelayMs);
+    ApplyProfileToWindow();
+    applying_ = false;
+}
+
+void CVexmoDlg::ShowProgress()
+{
+    CProgressBarDlg progress(Text(kTextProgress), nullptr);
+    RunModal(progress);
+}
+
+// ---- timers ----------------------------------------------------------------------------------
+
+void CVexmoDlg::OnTimer(int id)
+{
+    switch (id) {
+    case kTimerLeftClickNotice: {
+        KillTimer(id);
+        CAttentionDlg notice(QString(), Text(kTextLeftClickKept), this);
+        RunModal(notice);
+        break;
+    }
+    case kTimerApply:
+        KillTimer(id);
+        ApplyNow();
+        break;
+    case kTimerKeepHidden:
+        if (WindowEnabled == 0 && isVisible())
+            hide();
+        break;
+    case kTimerOsd:
+        OnOsdCountdown();
+        break;
+    case kTimerProfileAction:
+        KillTimer(id);
+        RunProfileAction();
+        break;
+    case kTimerDeferredSave:
+        KillTimer(id);
+        SavePending = 0;
+        AppSettings.StoreCurrentProfile(CurrentProfileIndex);
+        WriteAllProfileFiles(AppSettings);
+        break;
+    case kTimerConnectNotice:
+        KillTimer(id);
+        ShowConnectNotice();
+        break;
+    case kTimerStatus:
+        OnStatusTimer();
+        break;
+    default:
+        break;
+    }
+}
+
+// ---- handlers --------------------------------------------------------------------------------
+
+void CVexmoDlg::OnSectionHeader(std::uint32_t id)
+{
+    // A header that opens turns others off by the first header of this row that is open (3001,
+    // then 3004, then 3011): the column then never holds more than fits.
+    struct Row {
+        std::uint32_t clicked;
+        std::array<std::uint32_t, 3> offIf3001, offIf3004, offIf3011;
+    };
+    static constexpr Row kRows[] = {
+        {kHeaderDpi, {0, 0, 0}, {3011, 3012, 3003}, {3012, 3003, 0}},
+        {kHeaderSystem, {3011, 3012, 3004}, {3011, 3012, 0}, {0, 0, 0}},
+        {kHeaderRate, {3011, 3012, 3003}, {0, 0, 0}, {3012, 3003, 0}},
+        {kHeaderLiftOff, {3004, 3012, 3003}, {3003, 3012, 0}, {0, 0, 0}},
+        {kHeaderDebounce, {3004, 3011, 3003}, {3011, 3003, 0}, {0, 0, 0}},
+    };
+    if (HeaderChecked(id)) {
+        for (const Row& row : kRows) {
+            if (row.clicked != id)
+                continue;
+            const std::array<std::uint32_t, 3>* off = nullptr;
+            if (HeaderChecked(kHeaderDpi))
+                off = &row.offIf3001;
+            else if (HeaderChecked(kHeaderRate))
+                off = &row.offIf3004;
+            else if (HeaderChecked(kHeaderLiftOff))
+                off = &row.offIf3011;
+            if (off) {
+                for (std::uint32_t other : *off) {
+                    if (auto* header = dynamic_cast<CCheckButton*>(GetControl(other)))
+                        header->Checked = false;
+                }
+            }
+        }
+    }
+    static constexpr std::pair<std::uint32_t, int> kBodies[] = {
+        {kHeaderDpi, kListDpi},         {kHeaderRate, kListRate},     {kHeaderLiftOff, kListLiftOff},
+        {kHeaderDebounce, kListDebounce}, {kHeaderSystem, kListSystem},
+    };
+    for (const auto& [header, list] : kBodies)
+        SetListVisible(list, HeaderChecked(header));
+    ApplyProfileToWindow();
+    InvalidateClient();
+}
+
+void CVexmoDlg::OnFactoryReset()
+{
+    CFirmwareResetDlg confirm;
+    if (RunModal(confirm) != 1)
+        return;
+    if (link_)
+        SendFactoryReset(*link_);
+    if (ProfileRecord* profile = CurrentProfile()) {
+        const std::u16string name = GetProfileName(*profile);
+        FillDefaults(*profile, CurrentProfileIndex);
+        SetProfileName(*profile, name);
+        WriteProfileFile(CurrentProfileIndex, AppSettings.GetProfileSlotPath(CurrentProfileIndex));
+        if (link_)
+            SyncDeviceCaches(*link_, Caches, *profile);
+    }
+    ApplyProfileToWindow();
+    StatusTick = 0;
+    ShowProgress();
+}
+
+void CVexmoDlg::OnComboNotify(std::uint32_t comboId, LParam event)
+{
+    if (event == NotifyClick) {
+        OpenFunctionList(comboId);
+    } else if (event == NotifyHoverEnter || event == NotifyHoverLeave) {
+        const bool known = comboId >= kIdFirstCombo && comboId <= 2026;
+        HoverButtonNumber = event == NotifyHoverEnter && known ? static_cast<int>(comboId - 2012) : 0;
+        RepaintMousePicture();
+    }
+}
+
+void CVexmoDlg::RepaintMousePicture()
+{
+    if (CControlBase* picture = GetControl(kIdMousePicture))
+        InvalidateRect(picture->Rect);
+}
+
+void CVexmoDlg::OnReportRate()
+{
+    static constexpr const char16_t* kNames[4] = {u"125HZ", u"250HZ", u"500HZ", u"1000HZ"};
+    ProfileRecord* profile = CurrentProfile();
+    if (!profile)
+        return;
+    for (int k = 0; k < 4; ++k) {
+        std::uint32_t bit = 0, group = 0;
+        if (RadioGroupBits(kIdFirstRate + static_cast<std::uint32_t>(k), bit, group) && (RadioGroupMask & bit)) {
+            profile->PollingRateValue = {static_cast<std::uint8_t>(k), 0, 0};
+            profile->PollingRateName = kNames[k];
+        }
+    }
+    ApplyProfileToWindow();
+    ArmApply(ApplyGroup::Settings);
+}
+
+void CVexmoDlg::OnLiftOff()
+{
+    for (std::uint32_t id : {kIdLiftOffLow, kIdLiftOffHigh}) {
+        if (CControlBase* radio = GetControl(id))
+            InvalidateRect(radio->Rect);
+    }
+    CaptureWindowToProfile();
+    ArmApply(ApplyGroup::Settings);
+}
+
+void CVexmoDlg::OnDebounce(LParam event)
+{
+    if (event != NotifyValue && event != NotifyClick)
+        return;
+    if (auto* slider = dynamic_cast<CSliderControl*>(GetControl(kIdDebounceSlider))) {
+        if (auto* label = dynamic_cast<CStaticText*>(GetControl(kIdDebounceLabel)))
+            label->SetText(QStringLiteral("%1ms").arg(2 * slider->StepIndex));
+    }
+    CaptureWindowToProfile();
+    // A drag only marks the change; the release sends it.
+    if (event == NotifyClick)
+        ArmApply(ApplyGroup::Settings);
+    else
+        Dirty.SettingsDirty = 1;
+}
+
+void CVexmoDlg::OnPowerDial()
+{
+    CaptureWindowToProfile();
+    ApplyProfileToWindow();
+    ArmApply(ApplyGroup::Power);
+}
+
+void CVexmoDlg::OnMotionWakeup()
+{
+    CaptureWindowToProfile();
+    ApplyProfileToWindow();
+    ArmApply(ApplyGroup::Wakeup);
+}
+
+void CVexmoDlg::OnDpiOnOff(std::uint32_t id)
+{
+    ProfileRecord* profile = CurrentProfile();
+    auto* check = dynamic_cast<CCheckButton*>(GetControl(id));
+    if (!profile || !check)
+        return;
+    const int level = static_cast<int>(id - kIdFirstDpiOnOff);
+    const std::uint8_t mask = profile->DPIOffOnFlagValue;
+    // The last enabled level stays on.
+    if (mask == (1u << level)) {
+        check->Checked = true;
+        InvalidateRect(check->Rect);
+        return;
+    }
+    const int active = AbsoluteLevel(mask, ActiveDpiLevel);
+    if (check->Checked) {
+        if (active > level)
+            ++ActiveDpiLevel;
+    } else if (active == level) {
+        if (ActiveDpiLevel > 0)
+            --ActiveDpiLevel;
+    } else if (active > level) {
+        --ActiveDpiLevel;
+    }
+    CaptureWindowToProfile();
+    ApplyProfileToWindow();
+    ArmApply(ApplyGroup::Settings);
+}
+
+void CVexmoDlg::OnMouseMove(std::uint32_t flags, const QPoint& point)
+{
+    CDlgBase::OnMouseMove(flags, point);
+    if (flags & kMkLButton) {
+        if (!HeaderChecked(kHeaderDebounce))
+            return;
+        auto* slider = dynamic_cast<CSliderControl*>(GetControl(kIdDebounceSlider));
+        if (slider && slider->DragTo(point.x())) {
+            DragMoved = 1;
+            if (auto* label = dynamic_cast<CStaticText*>(GetControl(kIdDebounceLabel)))
+                label->SetText(QStringLiteral("%1ms").arg(2 * slider->StepIndex));
+            InvalidateRect(slider->Rect);
+        }
+    } else if (Dirty.SettingsDirty && DragMoved) {
+        // A drag released outside the slider still reaches the mouse.
+        DragMoved = 0;
+        SetTimer(kTimerApply, kApplyDelayMs);
+    }
+}
+
+void CVexmoDlg::keyPressEvent(QKeyEvent* event)
+{
+    // Neither closes the window nor presses a button.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    CDlgBase::keyPressEvent(event);
+}
+
+// ---- connection notice -------------------------------------------------------------------------
+
+void CVexmoDlg::ShowConnectNotice()
+{
+    // Nothing to say while the cable answers, or the receiver does and the mouse showed itself.
+    const bool cable = link_ && link_->CableLink.FeatureHandle;
+    const bool receiver = link_ && link_->ReceiverLink.FeatureHandle;
+    if (cable || (receiver && DeviceShowFlag))
+        return;
+    const int text = receiver ? kTextMouseNotAnswering : kTextNoMouse;
+    // Modeless and on top: the window goes on working behind it; closing it only hides it.
+    if (!connectNotice_)
+        connectNotice_ = std::make_unique<CAttentionDlg>(QString(), Text(text), nullptr);
+    connectNotice_->SetMessageText(Text(text));
+    connectNotice_->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    connectNotice_->show();
+    connectNotice_->raise();
+}
+
+} // namespace vexmo
