@@ -83,34 +83,60 @@ void CVexmoDlg::Place(std::uint32_t id, int left, int top, int right, int bottom
     control->SetControlRect({ScaledLength(left, s), ScaledLength(top, s), ScaledLength(right, s), ScaledLength(bottom, s)});
 }
 
-void CVexmoDlg::DrawFrame(QPainter& dc, int x, int y, int w, int h)
+bool CVexmoDlg::LoadFrame()
 {
     if (frame_.isNull()) {
         // Looked for again on the next paint; a frame that cannot be read is simply not drawn.
         QSize size;
         LoadBitmapFromFile(Skin(QStringLiteral("Frame_Lighting_Setting.bmp")), frame_, size);
-        if (frame_.isNull())
-            return;
     }
-    DrawImageStretched(dc, frame_, kFrameSource, UiRect::Scaled(x, y, w, h, UiScale).ToQRect());
+    return !frame_.isNull();
+}
+
+void CVexmoDlg::DrawFrame(QPainter& dc, int x, int y, int w, int h)
+{
+    if (!LoadFrame())
+        return;
+    // A section frame comes in a few sizes only; each is stretched once and then copied, which
+    // is several times faster than stretching at every paint.
+    const QRect target = UiRect::Scaled(x, y, w, h, UiScale).ToQRect();
+    const QString key = QStringLiteral("%1x%2").arg(target.width()).arg(target.height());
+    auto cached = scaledFrames_.find(key);
+    if (cached == scaledFrames_.end()) {
+        QImage scaled(target.size(), QImage::Format_RGB32);
+        QPainter painter(&scaled);
+        DrawImageStretched(painter, frame_, kFrameSource, QRect(QPoint(0, 0), target.size()));
+        cached = scaledFrames_.insert(key, scaled);
+    }
+    dc.drawImage(target.topLeft(), *cached);
 }
 
 const QImage& CVexmoDlg::ScaledBackground()
 {
-    // Stretching the 1127 × 740 picture on every paint costs more than the rest of the paint at
-    // scale 2, so the stretched copy is kept until the scale changes.
+    // The background picture stretched to the window with the left column's frames on it, kept
+    // until the scale changes: stretching them on every paint cost more than the rest of the
+    // paint at scale 2.
     const QSize size(ScaledLength(1127, UiScale), ScaledLength(740, UiScale));
-    if (!background_.isNull() && scaledBackground_.size() != size) {
+    const bool withFrames = LoadFrame();
+    if (background_.isNull())
+        return scaledBackground_;
+    if (scaledBackground_.size() != size || backgroundHasFrames_ != withFrames) {
         scaledBackground_ = QImage(size, QImage::Format_RGB32);
         QPainter painter(&scaledBackground_);
         DrawImageStretched(painter, background_, background_.rect(), QRect(QPoint(0, 0), size));
+        backgroundHasFrames_ = withFrames;
+        for (const auto& f : kLeftFrames)
+            DrawFrame(painter, f[0], f[1], f[2], f[3]);
     }
     return scaledBackground_;
 }
 
 void CVexmoDlg::DrawWindow(QPainter& dc, const UiRect& client)
 {
-    FillSolid(dc, client, BackgroundColour);
+    const QImage& background = ScaledBackground();
+    // The background picture covers the whole client area; the colour shows only without it.
+    if (background.isNull() || background.width() < client.Width() || background.height() < client.Height())
+        FillSolid(dc, client, BackgroundColour);
 
     // Profile buttons at the profile list's place, in the shown order.
     ProfileShowCount = AppSettings.GetProfileShowCount();
@@ -122,10 +148,13 @@ void CVexmoDlg::DrawWindow(QPainter& dc, const UiRect& client)
             Place(kIdFirstProfileTab + static_cast<std::uint32_t>(slot), 300, 480 + 25 * k, 462, 501 + 25 * k);
     }
 
-    if (const QImage& background = ScaledBackground(); !background.isNull())
+    // The background carries the left column's frames; without it they are drawn one by one.
+    if (!background.isNull()) {
         dc.drawImage(0, 0, background);
-    for (const auto& f : kLeftFrames)
-        DrawFrame(dc, f[0], f[1], f[2], f[3]);
+    } else {
+        for (const auto& f : kLeftFrames)
+            DrawFrame(dc, f[0], f[1], f[2], f[3]);
+    }
     if (HeaderChecked(kHeaderDpi))
         DrawFrame(dc, kSectionX, 62, kHeaderWidth, kDpiBodyHeight);
     PlaceSections(dc);

@@ -74,9 +74,14 @@ void CVexmoDlg::ApplyProfileToWindow()
         return;
     }
 
+    // A combo draws its value text, not its title: both carry the button's function, or the
+    // combos would all read "Disable" whatever the buttons do.
     for (int slot = 0; slot < kKeySlotCount; ++slot) {
-        if (CControlBase* combo = GetControl(kIdFirstCombo + static_cast<std::uint32_t>(slot)))
-            combo->SetTitle(QString::fromStdU16String(profile->KeySlots[static_cast<std::size_t>(slot)].KeyName));
+        if (auto* combo = As<CComboButton>(GetControl(kIdFirstCombo + static_cast<std::uint32_t>(slot)))) {
+            const QString name = QString::fromStdU16String(profile->KeySlots[static_cast<std::size_t>(slot)].KeyName);
+            combo->SetTitle(name);
+            combo->SetValueText(name);
+        }
     }
 
     // DPI levels: on/off from the mask, the active level's button in red, a level's button

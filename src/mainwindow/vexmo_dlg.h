@@ -177,6 +177,7 @@ private:
 
     // Section layout of one paint.
     void PlaceSections(QPainter& dc);
+    bool LoadFrame();
     void DrawFrame(QPainter& dc, int x, int y, int w, int h);
     void DrawButtonNumber(QPainter& dc);
     void Place(std::uint32_t id, int left, int top, int right, int bottom);
@@ -188,6 +189,8 @@ private:
     QImage background_;
     QImage scaledBackground_;
     QImage frame_;
+    QHash<QString, QImage> scaledFrames_;
+    bool backgroundHasFrames_ = false;
     std::array<QImage, 10> numberImages_;
     // The notice of a missing or silent mouse; modeless, it stays until closed.
     std::unique_ptr<CAttentionDlg> connectNotice_;

@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QScreen>
@@ -431,13 +432,29 @@ QImage CDlgBase::RenderClient()
     return picture;
 }
 
-void CDlgBase::paintEvent(QPaintEvent*)
+const QImage& CDlgBase::PaintOffscreen(const QRect& update)
+{
+    // Kept between paints: a new picture the size of the window at every paint costs more than
+    // drawing it at the larger scales.
+    if (offscreen_.size() != size()) {
+        offscreen_ = QImage(size(), QImage::Format_RGB32);
+        offscreen_.fill(Qt::black);
+    }
+    QPainter painter(&offscreen_);
+    if (!update.isNull())
+        painter.setClipRect(update);
+    DrawWindow(painter, ClientRect());
+    return offscreen_;
+}
+
+void CDlgBase::paintEvent(QPaintEvent* event)
 {
     if (isMinimized())
         return;
-    const QImage picture = RenderClient();
+    const QRect update = event->rect();
+    const QImage& picture = PaintOffscreen(update);
     QPainter painter(this);
-    painter.drawImage(0, 0, picture);
+    painter.drawImage(update, picture, update);
 }
 
 void CDlgBase::SetTimer(int id, int periodMs)

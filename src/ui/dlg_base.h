@@ -97,6 +97,9 @@ public:
 
     // The client area drawn off screen, as the next paint would show it.
     QImage RenderClient();
+    // Paints `update` (the whole client area when null) into the off-screen picture the window
+    // keeps between paints, and returns that picture.
+    const QImage& PaintOffscreen(const QRect& update = QRect());
     UiRect ClientRect() const { return {0, 0, width(), height()}; }
 
     // Window timers by number; setting a running number restarts it. OnTimer runs when one fires.
@@ -154,6 +157,7 @@ private:
     QTimer hoverTimer_;
     std::unique_ptr<TimerTable> timers_;
     QHash<QString, QImage> frameCache_;
+    QImage offscreen_;
 };
 
 } // namespace vexmo

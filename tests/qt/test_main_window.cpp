@@ -17,6 +17,8 @@
 #include "sim_backend.h"
 #include "sim_mouse.h"
 #include "ui/check_button.h"
+#include "ui/combo_button.h"
+#include "ui/radio_button.h"
 #include "ui/power_manage_button.h"
 #include "ui/slider_control.h"
 
@@ -240,6 +242,29 @@ private slots:
         QCOMPARE(dlg->GetControl(2051)->Rect, Trunc(300, 530, 162, 21, scale));
         QVERIFY(dlg->GetControl(2051)->Shown);
         QVERIFY(!dlg->GetControl(2052)->Shown);
+    }
+
+    void windowShowsTheCurrentProfile()
+    {
+        ProfileRecord& profile = ProfileTable[0];
+        auto dlg = Start(nullptr);
+        // What the start-up loaded is on show: the buttons' functions, the rate, the DPI levels.
+        for (int slot = 0; slot < kKeySlotCount; ++slot) {
+            auto* combo = static_cast<CComboButton*>(dlg->GetControl(kIdFirstCombo + static_cast<std::uint32_t>(slot)));
+            QCOMPARE(combo->ValueText, QString::fromStdU16String(profile.KeySlots[static_cast<std::size_t>(slot)].KeyName));
+            QVERIFY(!combo->ValueText.isEmpty());
+        }
+        profile.PollingRateValue = {1, 0, 0};
+        profile.DPIOffOnFlagValue = 0x05;
+        profile.CurrentDPILevelValue = 1;
+        dlg->ApplyProfileToWindow();
+        QVERIFY(dlg->GetControl(3143)->Shown);
+        QVERIFY(!dlg->GetControl(3145)->Shown);
+        auto* level2 = static_cast<CDPIRadioButton*>(dlg->GetControl(3292));
+        QCOMPARE(level2->TextColour, ColourRef(0x0000FF)); // ordinal 1 of mask 0x05 is level 2
+        QVERIFY(static_cast<CDPIRadioButton*>(dlg->GetControl(3291))->Disabled);
+        QVERIFY(!static_cast<CCheckButton*>(dlg->GetControl(3261))->Checked);
+        QCOMPARE(level2->DpiNumber, static_cast<int>(CurrentDpiTables().DpiValueTable(profile.XYSettingValue[2])));
     }
 
     void oddScalesTruncateEveryEdge()

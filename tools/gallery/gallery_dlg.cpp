@@ -1,7 +1,7 @@
 #include "gallery_dlg.h"
 
 #include "gallery_popup.h"
-#include "main_layout_dlg.h"
+#include "sample_main_window.h"
 
 #include "core/process_values.h"
 #include "data/dpi_tables.h"
@@ -717,17 +717,19 @@ void CGalleryDlg::AddMainWindow()
 {
     Section(
         QStringLiteral("Main window at start-up: sections DPI levels and polling rate open, button 1 under the mouse"));
-    // Drawn now, with the choice masks of a fresh start; the gallery's own radio buttons read its
-    // masks when the gallery is drawn.
+    // The program's own window, drawn now with the choice masks of a fresh start; the gallery's
+    // own radio buttons read its masks when the gallery is drawn.
     const std::uint32_t radios = RadioGroupMask, levels = DPILevelMask;
     RadioGroupMask = kRadioGroupMaskAtStart;
     DPILevelMask = kDpiLevelMaskAtStart;
-    CMainLayoutDlg window(moduleFolder_, texts_);
-    window.InitUIOnce(window.ClientRect());
-    if (CControlBase* combo = window.GetControl(2013))
+    const auto window = OpenSampleMainWindow(moduleFolder_, UiScale);
+    if (CControlBase* combo = window->GetControl(2013))
         Hover(*combo);
-    window.HoverButtonNumber = 1;
-    AddPicture(window.RenderClient(), QStringLiteral("%1 controls").arg(window.ControlCount()));
+    window->HoverButtonNumber = 1;
+    int controls = 0;
+    for (const auto& list : window->ControlLists)
+        controls += static_cast<int>(list.size());
+    AddPicture(window->RenderClient(), QStringLiteral("%1 controls").arg(controls));
     RadioGroupMask = radios;
     DPILevelMask = levels;
 }
