@@ -17,12 +17,14 @@
 #include "sim_backend.h"
 #include "sim_mouse.h"
 #include "ui/check_button.h"
+#include "ui/open_dialog_table.h"
 #include "ui/combo_button.h"
 #include "ui/radio_button.h"
 #include "ui/power_manage_button.h"
 #include "ui/slider_control.h"
 
 #include <QDir>
+#include <QPointer>
 #include <QElapsedTimer>
 #include <QSet>
 #include <QTemporaryDir>
@@ -371,6 +373,52 @@ private slots:
         QCOMPARE(progressWindows_, 1);
         QVERIFY(dlg->SavePending);
         QVERIFY(dlg->IsTimerRunning(kTimerDeferredSave));
+    }
+
+    void startSendsOnlyWhatTheMouseDoesNotHold()
+    {
+        // The mouse is taken to hold the stored profile: the rescan's quiet apply sends nothing,
+        // not every block and macro again.
+        SimMouse mouse;
+        SimHidBackend backend(mouse);
+        auto dlg = Start(&backend);
+        Settle(*dlg);
+        for (const SimLogEntry& entry : mouse.Log())
+            QCOMPARE(entry.report[2], std::uint8_t(IdentityQueryCommand));
+    }
+
+    void everyExitClosesTheOpenDialogs_data()
+    {
+        QTest::addColumn<int>("exitPath");
+        QTest::newRow("close button") << 0;
+        QTest::newRow("tray menu exit") << 1;
+        QTest::newRow("last link unplugged") << 2;
+    }
+
+    void everyExitClosesTheOpenDialogs()
+    {
+        QFETCH(int, exitPath);
+        SimMouse mouse;
+        SimHidBackend backend(mouse);
+        auto dlg = Start(&backend);
+        Settle(*dlg);
+        QPointer<CFirmwareResetDlg> open = new CFirmwareResetDlg;
+        open->setAttribute(Qt::WA_DeleteOnClose);
+        open->OnInitDialog();
+        QVERIFY(std::find(OpenDialogTable.begin(), OpenDialogTable.end(), open.data()) != OpenDialogTable.end());
+        switch (exitPath) {
+        case 0:
+            ClickControl(*dlg, kIdExit);
+            break;
+        case 1:
+            SendMessage(dlg.get(), kCmdTrayExit);
+            break;
+        default:
+            mouse.Unplug(SimLink::Cable);
+            dlg->OnDeviceRemoval();
+            break;
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(open.isNull(), 2000);
     }
 
     void applyWithNothingChangedSendsNothingButArmsTheSave()
