@@ -352,6 +352,25 @@ private slots:
         QVERIFY(GreyTextPixels(picture, {r.left, r.top + lineHeight, r.right, r.bottom}) > 0);
     }
 
+    void attentionOverlongMessageShowsWholeLinesOnly()
+    {
+        CAttentionDlg dlg(QString(), QStringLiteral("The receiver is connected but the mouse does not answer. "
+                                                    "Switch the mouse on or move it closer to the receiver, then "
+                                                    "try again."));
+        dlg.show();
+        auto* message = dlg.GetControl(CAttentionDlg::kMessageId);
+        QCOMPARE(message->Rect, UiRect(0, 28, 319, 68));
+        const int lineHeight = QFontMetrics(message->Font()).height();
+        const int whole = message->Rect.Height() / lineHeight;
+        QVERIFY(whole >= 1 && message->Rect.Height() % lineHeight != 0);
+        const QImage picture = dlg.RenderClient();
+        const UiRect r = message->Rect;
+        QVERIFY(GreyTextPixels(picture, {r.left, r.top + (whole - 1) * lineHeight, r.right, r.top + whole * lineHeight}) >
+                0);
+        // No part of a line that would not fit.
+        QCOMPARE(GreyTextPixels(picture, {r.left, r.top + whole * lineHeight, r.right, r.bottom}), 0);
+    }
+
     void wrappedTextKeepsEveryWordWithinTheWidth()
     {
         const QFont font = MakeSkinFont(kTahoma, 16);
