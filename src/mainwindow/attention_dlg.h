@@ -1,13 +1,50 @@
 #pragma once
-// TEMPORARY stand-in until the aux branch lands.
+// The program's message box: one message, an OK button and a close button. Its caption label is
+// always empty, whatever caption the caller gives; only the message shows.
+
 #include "ui/dlg_base.h"
+
+#include <QString>
+
+#include <cstdint>
+
 namespace vexmo {
+
 class CAttentionDlg : public CDlgBase {
+    Q_OBJECT
 public:
-    CAttentionDlg(const QString&, const QString& message, QWidget* owner) : CDlgBase(kTemplateAuxDialog, owner), message_(message) {}
-    void SetMessageText(const QString& m) { message_ = m; }
-    QString MessageText() const { return message_; }
+    static constexpr std::uint32_t kCloseId = 2004;
+    static constexpr std::uint32_t kOkId = 2010;
+    static constexpr std::uint32_t kCaptionId = 2012;
+    static constexpr std::uint32_t kMessageId = 2013;
+
+    // Usually run modally with exec(): kIdOk (1) after OK or Enter, kIdCancel (2) after the close
+    // button, Escape or a close request.
+    CAttentionDlg(const QString& caption, const QString& message, QWidget* owner = nullptr);
+
+    // Shows the dialog without a modal run, above other windows; ending it hides it.
+    void ShowModelessTopmost();
+
+    const QString& Caption() const { return caption_; }
+    const QString& Message() const { return message_; }
+
+    void InitUI(const UiRect& client) override;
+    void DrawWindow(QPainter& dc, const UiRect& client) override;
+
+public slots:
+    void reject() override;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
+    QString caption_;
     QString message_;
 };
-}
+
+// Where the message goes: its design rectangle (0, 40, 319, 20) when the wrapped text fits in it;
+// a longer message grows the rectangle around the same middle line, up to the band between the
+// title bar and the OK button. `textHeight` is the height of the wrapped text in pixels.
+UiRect AttentionMessageRect(int textHeight, float scale);
+
+} // namespace vexmo

@@ -523,13 +523,10 @@ void CVexmoDlg::ShowConnectNotice()
     if (cable || (receiver && DeviceShowFlag))
         return;
     const int text = receiver ? kTextMouseNotAnswering : kTextNoMouse;
-    // Modeless and on top: the window goes on working behind it; closing it only hides it.
-    if (!connectNotice_)
-        connectNotice_ = std::make_unique<CAttentionDlg>(QString(), Text(text), nullptr);
-    connectNotice_->SetMessageText(Text(text));
-    connectNotice_->setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    connectNotice_->show();
-    connectNotice_->raise();
+    // Modeless and on top: the window goes on working behind it; closing it only hides it, and
+    // the window deletes it when it goes.
+    connectNotice_ = std::make_unique<CAttentionDlg>(QString(), Text(text), nullptr);
+    connectNotice_->ShowModelessTopmost();
 }
 
 } // namespace vexmo

@@ -2,6 +2,8 @@
 
 #include <QFontMetrics>
 #include <QStringList>
+#include <QTextLayout>
+#include <QTextOption>
 
 #include <algorithm>
 
@@ -58,7 +60,26 @@ void DrawSkinText(QPainter& painter, const QFont& font, const QString& text, con
         return (flags & kTextWordEllipsis) ? metrics.elidedText(line, Qt::ElideRight, rect.Width()) : line;
     };
 
-    if (flags & kTextSingleLine) {
+    if ((flags & kTextWordBreak) && !(flags & kTextSingleLine)) {
+        const QStringList lines = WrapSkinText(font, text, rect.Width());
+        const int lineHeight = metrics.height();
+        const int blockHeight = lineHeight * static_cast<int>(lines.size());
+        int y = rect.top;
+        if ((flags & kTextVCenter) && blockHeight <= rect.Height())
+            y += (rect.Height() - blockHeight) / 2;
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            const bool more = i + 1 < lines.size();
+            const bool nextFits = more && y + 2 * lineHeight <= rect.bottom;
+            QString line = lines[i];
+            if (more && !nextFits && (flags & kTextWordEllipsis))
+                line = metrics.elidedText(line + QStringLiteral("\u2026"), Qt::ElideRight, rect.Width());
+            const QRect lineRect(rect.left, y, rect.Width(), lineHeight);
+            painter.drawText(lineRect, static_cast<int>(horizontal | Qt::AlignTop | Qt::TextSingleLine), line);
+            if (!nextFits)
+                break;
+            y += lineHeight;
+        }
+    } else if (flags & kTextSingleLine) {
         QString line = text;
         line.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
         const Qt::Alignment vertical = (flags & kTextVCenter) ? Qt::AlignVCenter : Qt::AlignTop;
@@ -77,6 +98,30 @@ void DrawSkinText(QPainter& painter, const QFont& font, const QString& text, con
         }
     }
     painter.restore();
+}
+
+QStringList WrapSkinText(const QFont& font, const QString& text, int width)
+{
+    QString all = text;
+    all.remove(QLatin1Char('\r'));
+    QStringList out;
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    for (const QString& paragraph : all.split(QLatin1Char('\n'))) {
+        if (paragraph.isEmpty() || width <= 0) {
+            out.push_back(paragraph);
+            continue;
+        }
+        QTextLayout layout(paragraph, font);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            out.push_back(paragraph.mid(line.textStart(), line.textLength()).trimmed());
+        }
+        layout.endLayout();
+    }
+    return out;
 }
 
 FillRows FillRowsFor(int fillTop, int bottom, int imageHeight, float scale)

@@ -41,7 +41,11 @@ inline constexpr unsigned kTextLeft = 0x0;
 inline constexpr unsigned kTextCenter = 0x1;
 inline constexpr unsigned kTextRight = 0x2;
 inline constexpr unsigned kTextVCenter = 0x4;
+inline constexpr unsigned kTextWordBreak = 0x10;
 inline constexpr unsigned kTextSingleLine = 0x20;
+// Lines are broken the way a multi-line edit box breaks them: a line that would show only in
+// part is left out.
+inline constexpr unsigned kTextEditControl = 0x2000;
 inline constexpr unsigned kTextWordEllipsis = 0x40000;
 
 void FillSolid(QPainter& painter, const UiRect& rect, ColourRef colour);
@@ -59,8 +63,16 @@ QRect StripFrame(const QImage& strip, int frameCount, int k);
 // is centred vertically when asked; text of several lines breaks only at line feeds, starts at the
 // top (vertical centring applies to single lines only) and is never wrapped. With the ellipsis flag
 // every line that does not fit ends in "...".
+// With kTextWordBreak (and not kTextSingleLine) the text is wrapped at word boundaries to the
+// width as well; the block of lines is centred vertically when asked and it fits, and only lines
+// wholly inside the rectangle are drawn (the first always). When lines are left out and the
+// ellipsis flag is set, the last drawn line ends in "...".
 void DrawSkinText(QPainter& painter, const QFont& font, const QString& text, const UiRect& rect, ColourRef colour,
                   unsigned flags);
+
+// The lines of `text` wrapped at word boundaries (or anywhere in a word wider than `width`) to
+// `width` pixels, line feeds kept as breaks.
+QStringList WrapSkinText(const QFont& font, const QString& text, int width);
 
 // Multiplies a length by the scale and truncates, as every scaled pixel size is taken.
 inline int ScaledLength(int length, float scale)

@@ -10,6 +10,7 @@
 #include "device/device_link.h"
 #include "device/report_capture.h"
 #include "device/setting_commands.h"
+#include "mainwindow/attention_dlg.h"
 #include "mainwindow/firmware_reset_dlg.h"
 #include "mainwindow/progress_bar_dlg.h"
 #include "mainwindow/vexmo_dlg.h"
@@ -23,6 +24,7 @@
 #include "ui/power_manage_button.h"
 #include "ui/slider_control.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QPointer>
 #include <QElapsedTimer>
@@ -419,6 +421,48 @@ private slots:
             break;
         }
         QTRY_VERIFY_WITH_TIMEOUT(open.isNull(), 2000);
+    }
+
+    void connectNoticeSaysWhatIsMissing_data()
+    {
+        QTest::addColumn<bool>("cable");
+        QTest::addColumn<bool>("receiver");
+        QTest::addColumn<int>("showBit");
+        QTest::addColumn<int>("text"); // 0: no notice
+        QTest::newRow("no mouse") << false << false << 1 << 155;
+        QTest::newRow("cable answers") << true << false << 1 << 0;
+        QTest::newRow("receiver, mouse shown") << false << true << 1 << 0;
+        QTest::newRow("receiver, mouse silent") << false << true << 0 << 156;
+    }
+
+    void connectNoticeSaysWhatIsMissing()
+    {
+        QFETCH(bool, cable);
+        QFETCH(bool, receiver);
+        QFETCH(int, showBit);
+        QFETCH(int, text);
+        SimOptions options;
+        options.cable = cable;
+        options.receiver = receiver;
+        options.showBit = static_cast<uint8_t>(showBit);
+        SimMouse mouse(options);
+        SimHidBackend backend(mouse);
+        auto dlg = Start(cable || receiver ? &backend : nullptr);
+        dlg->DeviceShowFlag = showBit;
+        dlg->OnTimer(kTimerConnectNotice);
+        QVERIFY(!dlg->IsTimerRunning(kTimerConnectNotice));
+        CAttentionDlg* notice = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* a = qobject_cast<CAttentionDlg*>(w); a && a->isVisible())
+                notice = a;
+        }
+        if (text == 0) {
+            QVERIFY(!notice);
+        } else {
+            QVERIFY(notice);
+            QCOMPARE(notice->Message(), QString::fromStdU16String(LanguageTexts[text]));
+            QVERIFY(notice->windowFlags() & Qt::WindowStaysOnTopHint);
+        }
     }
 
     void applyWithNothingChangedSendsNothingButArmsTheSave()

@@ -211,6 +211,7 @@ void CGalleryDlg::InitUI(const UiRect&)
     AddStatics();
     AddFrames();
     AddPopups();
+    AddAuxWindows();
     AddMainWindow();
     NewLine();
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The gallery: one skinned dialog that holds every control kind in each of its looks, the skin
-// pictures, every pop-up kind and the main window, each with a label under it, laid out in
-// titled sections for the current UiScale. Rendered off screen into one picture.
+// pictures, every pop-up kind, the auxiliary windows and the main window, each with a label under
+// it, laid out in titled sections for the current UiScale. Rendered off screen into one picture.
 
 #include "core/language_texts.h"
 #include "ui/dlg_base.h"
@@ -55,6 +55,8 @@ private:
     void AddStatics();
     void AddFrames();
     void AddPopups();
+    // The on-screen display, the attention, factory reset and progress windows.
+    void AddAuxWindows();
     void AddMainWindow();
     // A finished picture (a rendered pop-up or window) as a cell.
     void AddPicture(const QImage& picture, const QString& label);

@@ -1,6 +1,6 @@
 // vexmo-gallery: draws every skinned control in each of its looks, the skin pictures, every pop-up
-// kind and the main window with the skins generated into the build tree, at UiScale 1 and 2, off
-// screen into one PNG, the pages side by side.
+// kind, the auxiliary windows and the main window with the skins generated into the build tree,
+// at UiScale 1 and 2, off screen into one PNG, the pages side by side.
 //
 //   vexmo-gallery [--out FILE.png] [--scale 1|2]
 //
