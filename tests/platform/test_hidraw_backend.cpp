@@ -59,24 +59,25 @@ Bytes Report(std::initializer_list<uint8_t> head, size_t size)
 TEST(HidrawBackend, OpensCollectionsOfTheFakeTree)
 {
     FakeHidrawTree tree;
-    tree.Add({2, "HID_ID=0003:0000248A:00005B2E\n", GamingMouseNode(),
-              FakeHidrawTree::Usb{0x248A, 0x5B2E, 0x0102}, true});
-    tree.Add({5, "HID_ID=0003:0000248A:00005B2F\n", kVendorCommands,
+    tree.Add({2, "HID_ID=0003:00001532:00000084\n", GamingMouseNode(),
+              FakeHidrawTree::Usb{0x1532, 0x0084, 0x0102}, true});
+    tree.Add({5, "HID_ID=0003:0000248A:00005B2F\n", MouseNode(),
               FakeHidrawTree::Usb{0x248A, 0x5B2F, 0x0200}, false});
     HidrawBackend backend(tree.Roots());
 
     const std::vector<std::string> paths = backend.EnumerateInterfaces();
-    ASSERT_EQ(paths.size(), 5u);
+    ASSERT_EQ(paths.size(), 8u);
     EXPECT_EQ(paths[3], tree.Dev("hidraw2#3"));
     EXPECT_EQ(paths[4], tree.Dev("hidraw5#0"));
+    EXPECT_EQ(paths[7], tree.Dev("hidraw5#3"));
 
     // The plain file in place of the node answers no ioctl: ids come from sysfs.
     const auto device = backend.Open(paths[3]);
     ASSERT_TRUE(device);
     HidAttributes attributes;
     ASSERT_TRUE(device->GetAttributes(attributes));
-    EXPECT_EQ(attributes.VendorID, 0x248A);
-    EXPECT_EQ(attributes.ProductID, 0x5B2E);
+    EXPECT_EQ(attributes.VendorID, 0x1532);
+    EXPECT_EQ(attributes.ProductID, 0x0084);
     EXPECT_EQ(attributes.VersionNumber, 0x0102);
     HidCaps caps;
     ASSERT_TRUE(device->GetCaps(caps));

@@ -12,14 +12,16 @@ using vexmo::test::FakeHidrawTree;
 
 namespace {
 
-// A machine with a keyboard, the mouse on its cable and through its receiver, a Bluetooth
-// device, and nodes that must be left out.
+// A machine with a keyboard, the mouse on its cable and through its receiver, another
+// vendor's gaming mouse, a Bluetooth device, and nodes that must be left out.
 void Populate(FakeHidrawTree& tree)
 {
-    tree.Add({10, "DRIVER=hid-generic\nHID_NAME=Receiver\n", kVendorCommands,
+    tree.Add({10, "DRIVER=hid-generic\nHID_NAME=Receiver\n", MouseNode(),
               FakeHidrawTree::Usb{0x248A, 0x5B2F, 0x0200}});
     tree.Add({2, "DRIVER=hid-generic\nHID_ID=0003:0000248A:00005B2E\nHID_NAME=Mouse\n",
-              GamingMouseNode(), FakeHidrawTree::Usb{0x248A, 0x5B2E, 0x0102}});
+              MouseNode(), FakeHidrawTree::Usb{0x248A, 0x5B2E, 0x0102}});
+    tree.Add({12, "HID_ID=0003:00001532:00000084\n", GamingMouseNode(),
+              FakeHidrawTree::Usb{0x1532, 0x0084, 0x0200}});
     tree.Add({0, "HID_ID=0003:0000046D:0000C31C\n", kBootKeyboard,
               FakeHidrawTree::Usb{0x046D, 0xC31C, 0x4900}});
     tree.Add({3, "HID_ID=0003:0000248A:00005B2E\n", std::nullopt,
@@ -51,11 +53,18 @@ TEST(HidrawEnum, OneEntryPerCollectionInNodeOrder)
     const Expected expected[] = {
         {"hidraw0#0", 0x046D, 0xC31C, 0x4900, {0x06, 0x01, 9, 2, 0}, false, {0}},
         {"hidraw2#0", 0x248A, 0x5B2E, 0x0102, {0x02, 0x01, 8, 0, 0}, true, {1}},
-        {"hidraw2#1", 0x248A, 0x5B2E, 0x0102, {0x01, 0x0C, 3, 0, 0}, true, {3}},
-        {"hidraw2#2", 0x248A, 0x5B2E, 0x0102, {0x80, 0x01, 2, 0, 0}, true, {4}},
-        {"hidraw2#3", 0x248A, 0x5B2E, 0x0102, {0x01, 0xFF00, 33, 9, 33}, true, {5}},
-        {"hidraw10#0", 0x248A, 0x5B2F, 0x0200, {0x01, 0xFF00, 33, 0, 33}, true, {5}},
+        {"hidraw2#1", 0x248A, 0x5B2E, 0x0102, {0x06, 0x01, 9, 2, 0}, true, {2}},
+        {"hidraw2#2", 0x248A, 0x5B2E, 0x0102, {0x01, 0xFF02, 0, 0, 33}, true, {}},
+        {"hidraw2#3", 0x248A, 0x5B2E, 0x0102, {0x01, 0xFF01, 33, 0, 0}, true, {5}},
+        {"hidraw10#0", 0x248A, 0x5B2F, 0x0200, {0x02, 0x01, 8, 0, 0}, true, {1}},
+        {"hidraw10#1", 0x248A, 0x5B2F, 0x0200, {0x06, 0x01, 9, 2, 0}, true, {2}},
+        {"hidraw10#2", 0x248A, 0x5B2F, 0x0200, {0x01, 0xFF02, 0, 0, 33}, true, {}},
+        {"hidraw10#3", 0x248A, 0x5B2F, 0x0200, {0x01, 0xFF01, 33, 0, 0}, true, {5}},
         {"hidraw11#0", 0x046D, 0xB01A, 0x0000, {0x02, 0x01, 4, 0, 0}, false, {0}},
+        {"hidraw12#0", 0x1532, 0x0084, 0x0200, {0x02, 0x01, 8, 0, 0}, true, {1}},
+        {"hidraw12#1", 0x1532, 0x0084, 0x0200, {0x01, 0x0C, 3, 0, 0}, true, {3}},
+        {"hidraw12#2", 0x1532, 0x0084, 0x0200, {0x80, 0x01, 2, 0, 0}, true, {4}},
+        {"hidraw12#3", 0x1532, 0x0084, 0x0200, {0x01, 0xFF00, 33, 9, 33}, true, {5}},
     };
     ASSERT_EQ(list.size(), std::size(expected));
     for (size_t i = 0; i < list.size(); ++i) {

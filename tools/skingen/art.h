@@ -43,7 +43,7 @@ QImage PowerDial(int level);                                // power_manage_<lev
 QImage MousePicture();                                      // mouse_nr 215 × 398
 QImage ButtonNumber(int number);                            // serial_number<n> 21 × 19
 QImage NumberOverlay(int number);                           // number<n> 24 × 24
-QImage ProgramIcon();                                       // resource icon 128
+QImage ProgramIcon(int size = 128);                                       // resource icon 128
 
 // Windows (frames.cpp).
 QImage DialogFrame(int width, int height);                  // Frame_common, _warning, _Macro_Manager

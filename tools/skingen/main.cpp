@@ -2,9 +2,12 @@
 //
 //   skingen OUTDIR          writes OUTDIR/skins/... and OUTDIR/resources/ (with vexmo_resources.qrc)
 //   skingen --sheet FILE    writes a contact sheet of everything, for people to look at
+//   skingen --icons DIR     writes the program icon into the hicolor theme's sizes under DIR
+//                           (DIR/hicolor/NxN/apps/vexmo.png)
 //
 // The images depend on nothing but this code: the same bytes on every run and every machine.
 
+#include "art.h"
 #include "catalog.h"
 #include "sheet.h"
 
@@ -73,9 +76,20 @@ int Generate(const QString& outDir)
     return 0;
 }
 
+// The desktop's icon: resource 128's art at the sizes icon themes look for.
+int GenerateIcons(const QString& outDir)
+{
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        const QString path = QString("%1/hicolor/%2x%2/apps/vexmo.png").arg(outDir).arg(size);
+        if (!WriteImage(path, skingen::ProgramIcon(size)))
+            return Fail(path);
+    }
+    return 0;
+}
+
 int Usage()
 {
-    std::fprintf(stderr, "usage: skingen OUTDIR | skingen --sheet FILE.png\n");
+    std::fprintf(stderr, "usage: skingen OUTDIR | skingen --sheet FILE.png | skingen --icons DIR\n");
     return 2;
 }
 
@@ -91,6 +105,8 @@ int main(int argc, char** argv)
         const QString path = QString::fromLocal8Bit(argv[2]);
         return WriteImage(path, skingen::ContactSheet()) ? 0 : Fail(path);
     }
+    if (argc == 3 && QByteArray(argv[1]) == "--icons")
+        return GenerateIcons(QString::fromLocal8Bit(argv[2]));
     if (argc != 2 || QByteArray(argv[1]).startsWith('-'))
         return Usage();
     return Generate(QString::fromLocal8Bit(argv[1]));

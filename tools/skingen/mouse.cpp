@@ -230,10 +230,13 @@ QImage NumberOverlay(int number)
     return c.Finish();
 }
 
-QImage ProgramIcon()
+QImage ProgramIcon(int size)
 {
-    Canvas c(128, 128);
+    Canvas c(size, size);
     QPainter& p = c.Smooth();
+    // Drawn on a 128-pixel grid; other sizes are the same drawing scaled, not a resampled image.
+    if (size != 128)
+        p.scale(size / 128.0, size / 128.0);
     p.setPen(Qt::NoPen);
     QLinearGradient back(0, 4, 0, 124);
     back.setColorAt(0, Rgb(0x303030));
