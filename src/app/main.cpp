@@ -9,6 +9,8 @@ int main(int argc, char** argv)
     vexmo::DisableToolkitScaling();
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("vexmo"));
+    // Wayland compositors and task bars match the window to its desktop entry by this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.vexmo.vexmo"));
     vexmo::InitResources();
     // The window hides itself to the tray; only the exit paths end the program.
     app.setQuitOnLastWindowClosed(false);
