@@ -1,7 +1,7 @@
 // Full repaint of the program's main window, brought up as the program does (without a mouse),
 // at UiScale 1, 1.5 and 2:
-//   BM_Repaint         the whole off-screen picture the window keeps: DrawWindow (background,
-//                      frames, section placement, controls)
+//   BM_Repaint         the whole picture into a kept image: DrawWindow (background, frames,
+//                      section placement, controls)
 //   BM_RepaintAndBlit  the same through the window's paint event, with the copy to the window
 // Counters: controls held and drawn, and the process's peak resident memory (VmHWM, MiB).
 // Runs on Qt's off-screen platform unless QT_QPA_PLATFORM says otherwise.
@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QPainter>
 
 #include <cstdio>
 #include <fstream>
@@ -63,8 +64,13 @@ void SetCounters(benchmark::State& state, const CVexmoDlg& dlg)
 void BM_Repaint(benchmark::State& state)
 {
     const auto dlg = gallery::OpenSampleMainWindow(g_moduleFolder, ScaleOf(state));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(dlg->PaintOffscreen().constBits());
+    // A picture of the window's size kept between paints, as Qt keeps its back buffer.
+    QImage picture(dlg->size(), QImage::Format_RGB32);
+    for (auto _ : state) {
+        QPainter painter(&picture);
+        dlg->PaintClient(painter);
+        benchmark::DoNotOptimize(picture.constBits());
+    }
     SetCounters(state, *dlg);
 }
 

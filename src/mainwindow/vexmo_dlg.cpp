@@ -96,8 +96,12 @@ bool CVexmoDlg::OnInitDialog()
     ApplyProfileToWindow();
     StartDeviceLink();
 
-    if (LoadImageFromResource(QStringLiteral("BITMAP"), 364, background_))
+    if (LoadImageFromResource(QStringLiteral("BITMAP"), 364, background_)) {
         SetBackgroundBitmap(background_);
+        // The window draws its own stretched copy of the picture; the base's copy would only
+        // take memory.
+        BackgroundDC = QImage();
+    }
 
     SetTimer(kTimerKeepHidden, 100);
     SetTimer(kTimerConnectNotice, 2000);

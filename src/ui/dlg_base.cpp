@@ -432,29 +432,19 @@ QImage CDlgBase::RenderClient()
     return picture;
 }
 
-const QImage& CDlgBase::PaintOffscreen(const QRect& update)
+void CDlgBase::PaintClient(QPainter& painter, const QRect& update)
 {
-    // Kept between paints: a new picture the size of the window at every paint costs more than
-    // drawing it at the larger scales.
-    if (offscreen_.size() != size()) {
-        offscreen_ = QImage(size(), QImage::Format_RGB32);
-        offscreen_.fill(Qt::black);
-    }
-    QPainter painter(&offscreen_);
     if (!update.isNull())
         painter.setClipRect(update);
     DrawWindow(painter, ClientRect());
-    return offscreen_;
 }
 
 void CDlgBase::paintEvent(QPaintEvent* event)
 {
     if (isMinimized())
         return;
-    const QRect update = event->rect();
-    const QImage& picture = PaintOffscreen(update);
     QPainter painter(this);
-    painter.drawImage(update, picture, update);
+    PaintClient(painter, event->rect());
 }
 
 void CDlgBase::SetTimer(int id, int periodMs)

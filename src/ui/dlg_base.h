@@ -97,9 +97,10 @@ public:
 
     // The client area drawn off screen, as the next paint would show it.
     QImage RenderClient();
-    // Paints `update` (the whole client area when null) into the off-screen picture the window
-    // keeps between paints, and returns that picture.
-    const QImage& PaintOffscreen(const QRect& update = QRect());
+    // Paints `update` (the whole client area when null) with `painter`. The window paints into
+    // Qt's own back buffer, which reaches the screen in one piece, so it keeps no picture of its
+    // own: at scale 2 another window-sized copy costs 13 MB and a copy at every paint.
+    void PaintClient(QPainter& painter, const QRect& update = QRect());
     UiRect ClientRect() const { return {0, 0, width(), height()}; }
 
     // Window timers by number; setting a running number restarts it. OnTimer runs when one fires.
@@ -157,7 +158,6 @@ private:
     QTimer hoverTimer_;
     std::unique_ptr<TimerTable> timers_;
     QHash<QString, QImage> frameCache_;
-    QImage offscreen_;
 };
 
 } // namespace vexmo
