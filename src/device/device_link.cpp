@@ -132,7 +132,8 @@ void DeviceLink::ProbeListed(int memberIndex, const HidListedInterface& listed)
     HidOpenError error = HidOpenError::None;
     std::unique_ptr<HidDevice> probe = backend_.Open(listed.Path, &error);
     if (!probe) {
-        LinkRecord* link = listed.Ids ? LinkFor(listed.Ids->VendorID, listed.Ids->ProductID) : nullptr;
+        LinkRecord* link =
+            listed.Ids ? LinkFor(listed.Ids->VendorID, listed.Ids->ProductID) : nullptr;
         if (link && error == HidOpenError::AccessDenied)
             link->AccessDenied = 1;
         return;

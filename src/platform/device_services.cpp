@@ -31,7 +31,10 @@ class AccessNoticeBackend final : public HidBackend {
 public:
     explicit AccessNoticeBackend(std::unique_ptr<HidBackend> inner) : inner_(std::move(inner)) {}
 
-    std::vector<std::string> EnumerateInterfaces() override { return inner_->EnumerateInterfaces(); }
+    std::vector<std::string> EnumerateInterfaces() override
+    {
+        return inner_->EnumerateInterfaces();
+    }
 
     std::vector<HidListedInterface> ListInterfaces() override
     {
@@ -118,7 +121,8 @@ DeviceServices CreateDeviceServices()
     DeviceServices services;
     const std::string simSocket = SimSocketPathFromEnv();
     if (!simSocket.empty()) {
-        services.Backend = std::make_unique<AccessNoticeBackend>(std::make_unique<SimSocketBackend>(simSocket));
+        services.Backend =
+            std::make_unique<AccessNoticeBackend>(std::make_unique<SimSocketBackend>(simSocket));
         services.Hotplug = std::make_unique<SimHotplug>(simSocket);
         services.Simulated = true;
     } else {

@@ -26,12 +26,14 @@ QString CheckedFallbackFolder(const QString& folder, QString& problem)
 {
     const QByteArray path = QFile::encodeName(folder);
     if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST) {
-        problem = QString("cannot make %1: %2").arg(folder, QString::fromLocal8Bit(std::strerror(errno)));
+        problem = QString("cannot make %1: %2")
+                      .arg(folder, QString::fromLocal8Bit(std::strerror(errno)));
         return {};
     }
     struct stat st;
     if (::lstat(path.constData(), &st) != 0) {
-        problem = QString("cannot look at %1: %2").arg(folder, QString::fromLocal8Bit(std::strerror(errno)));
+        problem = QString("cannot look at %1: %2")
+                      .arg(folder, QString::fromLocal8Bit(std::strerror(errno)));
         return {};
     }
     if (!S_ISDIR(st.st_mode))
@@ -58,7 +60,8 @@ QString SingleInstance::RuntimeFolder(QString* problem)
     if (!runtime.isEmpty() && QDir(runtime).exists())
         return runtime;
     QString why;
-    const QString folder = CheckedFallbackFolder(QDir::tempPath() + QString("/vexmo-%1").arg(::getuid()), why);
+    const QString folder =
+        CheckedFallbackFolder(QDir::tempPath() + QString("/vexmo-%1").arg(::getuid()), why);
     if (problem)
         *problem = why;
     return folder;

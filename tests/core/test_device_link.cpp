@@ -125,7 +125,8 @@ public:
             for (auto& entry : listed)
                 entry.Ids.reset();
         if (newcomerAfter >= 0 && listings_++ >= newcomerAfter)
-            listed.insert(listed.begin(), {std::string(Newcomer), HidAttributes{0x1209, 0x0777, 0}});
+            listed.insert(listed.begin(),
+                          {std::string(Newcomer), HidAttributes{0x1209, 0x0777, 0}});
         return listed;
     }
     std::unique_ptr<HidDevice> Open(const std::string& path, HidOpenError* error = nullptr) override

@@ -75,7 +75,10 @@ private:
     }
 
     // The user's macro library, where the program keeps it.
-    QString UserLibrary() { return dir_->path() + "/home-config/QuorvaneData20230718A/config/MacroLibraryFile.mlf"; }
+    QString UserLibrary()
+    {
+        return dir_->path() + "/home-config/QuorvaneData20230718A/config/MacroLibraryFile.mlf";
+    }
 
     // The reports vexmoctl's `reports` gives for a profile.
     QStringList Expected(const QStringList& args)

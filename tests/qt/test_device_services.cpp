@@ -43,7 +43,8 @@ private slots:
         QVERIFY(services.Simulated);
 
         NoWaitClock clock;
-        auto link = std::make_unique<DeviceLink>(*services.Backend, clock, [](std::function<void()>) {});
+        const UiPost none = [](std::function<void()>) {};
+        auto link = std::make_unique<DeviceLink>(*services.Backend, clock, none);
         const QByteArray notice = QByteArray("vexmo: ") + kMouseAccessDeniedText;
         StderrCapture err;
         mouse.SetDenied(SimLink::Cable, true);
@@ -57,7 +58,7 @@ private slots:
         QCOMPARE(link->Connected, 1);
         link.reset();
         mouse.SetDenied(SimLink::Cable, true);
-        link = std::make_unique<DeviceLink>(*services.Backend, clock, [](std::function<void()>) {});
+        link = std::make_unique<DeviceLink>(*services.Backend, clock, none);
         link->RescanDevices();
         link.reset();
         const QByteArray text = err.Text();
