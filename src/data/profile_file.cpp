@@ -410,10 +410,10 @@ bool WriteProfileRecord(const ProfileRecord& record, const std::u16string& path)
     return file.Close();
 }
 
-bool ReadProfileRecord(ProfileRecord& record, const std::u16string& path)
+bool ReadProfileRecord(ProfileRecord& record, const std::u16string& path, CStdioFileEx::Mode open)
 {
     CStdioFileEx file;
-    if (!file.Open(path, CStdioFileEx::Mode::Read))
+    if (!file.Open(path, open == CStdioFileEx::Mode::ReadInput ? open : CStdioFileEx::Mode::Read))
         return false;
     // Parsed into a copy, so that a file found bad halfway leaves the record untouched. The
     // copy starts from the record because the file does not carry everything (macro identity

@@ -11,6 +11,7 @@
 
 #include "data/profile_record.h"
 #include "data/settings_store.h"
+#include "data/stdio_file_ex.h"
 
 #include <string>
 
@@ -28,8 +29,10 @@ bool WriteProfileRecord(const ProfileRecord& record, const std::u16string& path)
 // Reads `path` into `record`. On failure (no file, a read-only file, a wrong header, a missing
 // line, a line without a usable "=", an "AllAction" value that is not exactly 2688 characters)
 // the record is left exactly as it was. A button macro's action count outside 0..336 is
-// limited to that range.
-bool ReadProfileRecord(ProfileRecord& record, const std::u16string& path);
+// limited to that range. With `open` CStdioFileEx::Mode::ReadInput the file is one handed in
+// (an import, a tool's input) and is read even when it is read-only.
+bool ReadProfileRecord(ProfileRecord& record, const std::u16string& path,
+                       CStdioFileEx::Mode open = CStdioFileEx::Mode::Read);
 
 // Writes ProfileTable[index] to `path`; false for an index outside 0..4 or a failed write.
 bool WriteProfileFile(int index, const std::u16string& path);

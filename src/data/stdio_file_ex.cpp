@@ -127,17 +127,21 @@ bool CStdioFileEx::Open(const std::u16string& path, Mode mode)
     if (native.empty())
         return false;
 
-    if (mode == Mode::Read) {
-        const int fd = OpenRetrying(native.c_str(), O_RDWR | O_CLOEXEC);
+    if (mode == Mode::Read || mode == Mode::ReadInput) {
+        const bool own = mode == Mode::Read;
+        // Non-blocking only so that opening a FIFO handed in as input cannot hang; regular files
+        // ignore the flag.
+        const int fd = OpenRetrying(native.c_str(),
+                                    own ? O_RDWR | O_CLOEXEC : O_RDONLY | O_CLOEXEC | O_NONBLOCK);
         if (fd < 0)
             return false;
         struct stat st;
-        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !IsWritable(native, st)) {
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (own && !IsWritable(native, st))) {
             ::close(fd);
             return false;
         }
         fd_ = fd;
-        mode_ = Mode::Read;
+        mode_ = Mode::Read; // both read modes read alike once open
         buffer_.resize(kBufferSize);
         return true;
     }

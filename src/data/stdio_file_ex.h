@@ -2,10 +2,14 @@
 // The line-oriented UTF-16 text file behind every text file of the program: UTF-16 little-endian,
 // starting with the mark FF FE, lines ended by a single LF.
 //
-// Reading. Open needs write permission as well as read permission: a read-only file cannot be
-// opened and counts as missing, which the callers take as "fall back to defaults". A file with no
-// write permission bit at all counts as read-only even for a user (root) whom the kernel would let
-// write it. Only regular files are opened.
+// Reading the program's own files (Mode::Read). Open needs write permission as well as read
+// permission: a read-only file cannot be opened and counts as missing, which the callers take as
+// "fall back to defaults". A file with no write permission bit at all counts as read-only even
+// for a user (root) whom the kernel would let write it. Only regular files are opened.
+//
+// Reading a file handed in from elsewhere (Mode::ReadInput: a file to import, a tool's input).
+// Open needs read permission only, so a read-only file is read like any other. Only regular
+// files are opened; the file is never written.
 //
 // Writing. The target is never written in place. Open creates a temporary file in the target's
 // folder, the writes go there, and Close flushes it to disk and renames it over the target. Until
@@ -24,7 +28,9 @@ namespace vexmo {
 
 class CStdioFileEx {
 public:
-    enum class Mode { Read, Write };
+    // Read: one of the program's own files. ReadInput: a file handed in, read whatever its
+    // write permissions. Write: replaces the file as a whole.
+    enum class Mode { Read, ReadInput, Write };
 
     CStdioFileEx() = default;
     // Closes an open file. A write that is still open is committed as Close would, unless the
@@ -41,14 +47,14 @@ public:
     // are, little-endian. Callers end each line with a single LF. False once any write failed.
     bool WriteString(std::u16string_view text);
 
-    // Read mode only. At file position 0 the first two bytes are skipped without being looked at
+    // Read modes only. At file position 0 the first two bytes are skipped without being looked at
     // (the mark; a file without it loses its first character). Then code units up to and
     // including the next LF, however long the line. The LF is removed when the line has at least
     // two code units; a CR before it stays. A lone LF line is returned as the string "\n".
     // Returns true for a non-empty result, false at end of file. A final odd byte is ignored.
     bool ReadString(std::u16string& line);
 
-    // Read mode: closes the file (always true). Write mode: writes out what is buffered, syncs
+    // Read modes: close the file (always true). Write mode: writes out what is buffered, syncs
     // it to disk and renames the temporary file over the target; true when all of that and every
     // earlier write succeeded. On failure the temporary file is removed and the target is as it
     // was before Open.

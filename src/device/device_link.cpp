@@ -82,13 +82,15 @@ void DeviceLink::RescanDevices()
     Connected = 0;
     CableLink.FeaturePresent = 0;
     ReceiverLink.FeaturePresent = 0;
+    CableLink.AccessDenied = 0;
+    ReceiverLink.AccessDenied = 0;
 
-    // One enumeration serves every probe; reopening later enumerates again and re-checks the ids.
-    const std::vector<std::string> interfaces = backend_.EnumerateInterfaces();
+    // One listing serves every probe; reopening later goes by the recorded path.
+    const std::vector<HidListedInterface> interfaces = backend_.ListInterfaces();
     const size_t count =
         std::min(interfaces.size(), static_cast<size_t>(MouseIdentity.ProbedMemberIndexes));
     for (size_t index = 0; index < count; ++index)
-        ProbePath(static_cast<int>(index), interfaces[index]);
+        ProbeListed(static_cast<int>(index), interfaces[index]);
 
     if (CableLink.FeaturePresent || ReceiverLink.FeaturePresent)
         Connected = 1;
@@ -112,18 +114,30 @@ void DeviceLink::RescanDevices()
 
 void DeviceLink::ProbeInterface(int memberIndex)
 {
-    const std::string path = PathAt(memberIndex);
-    if (!path.empty())
-        ProbePath(memberIndex, path);
+    if (memberIndex < 0)
+        return;
+    const std::vector<HidListedInterface> interfaces = backend_.ListInterfaces();
+    if (static_cast<size_t>(memberIndex) < interfaces.size())
+        ProbeListed(memberIndex, interfaces[static_cast<size_t>(memberIndex)]);
 }
 
-void DeviceLink::ProbePath(int memberIndex, const std::string& path)
+void DeviceLink::ProbeListed(int memberIndex, const HidListedInterface& listed)
 {
-    // Interfaces held exclusively by the system (keyboards, the pointer itself) fail to open and
-    // are skipped without a word.
-    std::unique_ptr<HidDevice> probe = backend_.Open(path);
-    if (!probe)
+    // Another device's interface is not opened at all: opening would wake it if it sleeps, and
+    // most of them belong to root anyway.
+    if (listed.Ids && !LinkFor(listed.Ids->VendorID, listed.Ids->ProductID))
         return;
+    // Interfaces held exclusively by the system (keyboards, the pointer itself) fail to open and
+    // are skipped without a word; the mouse's own refused for want of permission are noted.
+    HidOpenError error = HidOpenError::None;
+    std::unique_ptr<HidDevice> probe = backend_.Open(listed.Path, &error);
+    if (!probe) {
+        LinkRecord* link =
+            listed.Ids ? LinkFor(listed.Ids->VendorID, listed.Ids->ProductID) : nullptr;
+        if (link && error == HidOpenError::AccessDenied)
+            link->AccessDenied = 1;
+        return;
+    }
     HidAttributes attributes;
     HidCaps caps;
     if (!probe->GetAttributes(attributes) || !probe->GetCaps(caps))
@@ -135,32 +149,25 @@ void DeviceLink::ProbePath(int memberIndex, const std::string& path)
     // An interface with 33-byte input reports is the notification interface even when it also
     // has 33-byte feature reports; commands never go there.
     if (caps.InputReportByteLength == MouseIdentity.InputReportByteLength) {
-        link->RecordInputIfNone(memberIndex, path);
+        link->RecordInputIfNone(memberIndex, listed.Path);
         return;
     }
     if (caps.FeatureReportByteLength == MouseIdentity.FeatureReportByteLength) {
         if (link->FeaturePath.empty()) {
             link->FeaturePresent = 1;
             link->FeatureIndex = memberIndex;
-            link->FeaturePath = path;
-        } else if (link->FeaturePath == path) {
+            link->FeaturePath = listed.Path;
+        } else if (link->FeaturePath == listed.Path) {
             link->FeaturePresent = 1;
         }
     }
 }
 
-std::string DeviceLink::PathAt(int memberIndex)
+std::unique_ptr<HidDevice> DeviceLink::OpenChecked(const std::string& path, uint16_t productId,
+                                                   Role role)
 {
-    if (memberIndex < 0)
-        return {};
-    std::vector<std::string> interfaces = backend_.EnumerateInterfaces();
-    if (static_cast<size_t>(memberIndex) >= interfaces.size())
-        return {};
-    return std::move(interfaces[static_cast<size_t>(memberIndex)]);
-}
-
-std::unique_ptr<HidDevice> DeviceLink::OpenChecked(const std::string& path, uint16_t productId)
-{
+    if (path.empty())
+        return nullptr;
     std::unique_ptr<HidDevice> device = backend_.Open(path);
     if (!device)
         return nullptr;
@@ -168,25 +175,33 @@ std::unique_ptr<HidDevice> DeviceLink::OpenChecked(const std::string& path, uint
     if (!device->GetAttributes(attributes) || attributes.VendorID != MouseIdentity.VendorID ||
         attributes.ProductID != productId)
         return nullptr;
+    // The same rule as the probe's: a path the system gave to another collection of the mouse
+    // meanwhile (hidraw numbers are reused during a hot-plug burst) is not taken.
+    HidCaps caps;
+    if (!device->GetCaps(caps))
+        return nullptr;
+    const bool notification = caps.InputReportByteLength == MouseIdentity.InputReportByteLength;
+    const bool command =
+        !notification && caps.FeatureReportByteLength == MouseIdentity.FeatureReportByteLength;
+    if (role == Role::Notification ? !notification : !command)
+        return nullptr;
     return device;
 }
 
 void DeviceLink::OpenFeatureInterface(LinkRecord& link)
 {
-    // The list may have changed since the interface was recorded at this position, hence the
-    // id check in OpenChecked.
-    const std::string path = PathAt(link.FeatureIndex);
-    if (path.empty())
+    if (link.FeaturePath.empty())
         return;
     link.FeatureHandle.reset();
-    link.FeatureHandle = OpenChecked(path, link.ProductID);
+    link.FeatureHandle = OpenChecked(link.FeaturePath, link.ProductID, Role::Command);
 }
 
 void DeviceLink::StartInputReader(LinkRecord& link)
 {
-    // Without a recorded notification interface the remembered position means nothing; the next
-    // rescan that records one starts the reader.
-    if (link.InputPath().empty())
+    // Without a recorded notification interface there is nothing to open; the next rescan that
+    // records one starts the reader.
+    const std::string path = link.InputPath();
+    if (path.empty())
         return;
     if (link.ReaderBusy.exchange(1))
         return;
@@ -196,10 +211,7 @@ void DeviceLink::StartInputReader(LinkRecord& link)
 
     // Opened here rather than on the reader so that the backend is only used from this thread,
     // and so that a shutdown can always wake the read.
-    std::unique_ptr<HidDevice> device;
-    const std::string path = PathAt(link.InputIndex());
-    if (!path.empty())
-        device = OpenChecked(path, link.ProductID);
+    std::unique_ptr<HidDevice> device = OpenChecked(path, link.ProductID, Role::Notification);
     if (!device) {
         link.ForgetInput();
         link.ReaderBusy.store(0);
@@ -279,8 +291,15 @@ void DeviceLink::BuildCommandReport(uint8_t code, uint8_t packet, std::span<cons
 
 void DeviceLink::SendCommandReport()
 {
-    if (HidDevice* handle = PreferredHandle())
-        (void)handle->SetFeature(ReportBuffer.data(), ReportLength);
+    HidDevice* handle = PreferredHandle();
+    if (!handle)
+        return;
+    const bool taken = handle->SetFeature(ReportBuffer.data(), ReportLength);
+    if (Hooks.CommandReportSent) {
+        Report sent;
+        std::copy_n(ReportBuffer.begin(), ReportLength, sent.begin());
+        Hooks.CommandReportSent(sent, taken);
+    }
 }
 
 void DeviceLink::PauseAfterCommand()
@@ -305,21 +324,23 @@ bool DeviceLink::RequestIdentity(HidDevice* handle)
     return handle->GetFeature(ReportBuffer.data(), ReportLength);
 }
 
-void DeviceLink::QueryDeviceInfo()
+IdentityQueryOutcome DeviceLink::QueryDeviceInfo()
 {
     HidDevice* handle = PreferredHandle();
     // A data length of 0 means the mouse has no answer ready yet; it gets one more chance.
     for (int attempt = 0; attempt < 2; ++attempt) {
+        // Built even without a handle, so the sequence number advances as it always does.
         if (!RequestIdentity(handle))
-            return;
+            return handle ? IdentityQueryOutcome::Failed : IdentityQueryOutcome::NoHandle;
         if (ReportBuffer[6] != 0) {
             Report reply;
             std::copy_n(ReportBuffer.begin(), ReportLength, reply.begin());
             if (Hooks.DecodeIdentityReply)
                 Hooks.DecodeIdentityReply(reply);
-            return;
+            return IdentityQueryOutcome::Answered;
         }
     }
+    return IdentityQueryOutcome::NoData;
 }
 
 void DeviceLink::CloseFeatureHandles()

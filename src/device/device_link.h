@@ -44,7 +44,11 @@ public:
 
     // Set by the last rescan when the link's command interface was seen.
     int FeaturePresent = 0;
-    // Position in the interface list at which the command interface was recorded.
+    // Set by the last rescan when an interface listed with this link's ids could not be opened
+    // because the system does not let this user open it (the node's permissions).
+    int AccessDenied = 0;
+    // Position in the interface list at which the command interface was recorded. Reopening
+    // goes by the path, which a change in the list cannot make name another interface.
     int FeatureIndex = 0;
     // Path of the command interface; empty when not recorded.
     std::string FeaturePath;
@@ -89,6 +93,21 @@ struct DeviceLinkHooks {
     std::function<void(const Report&)> MouseChangeReport;
     // A reply to the identity query that carries data.
     std::function<void(const Report&)> DecodeIdentityReply;
+    // Every command report that went to a handle, and whether the mouse took it. The program
+    // leaves it unset, so a failed send changes nothing there; a tool uses it to tell the user.
+    std::function<void(const Report&, bool taken)> CommandReportSent;
+};
+
+// How an identity exchange ended.
+enum class IdentityQueryOutcome {
+    // No command interface was open: nothing was sent.
+    NoHandle,
+    // A send or the read-back failed.
+    Failed,
+    // Both replies said that no answer was ready (data length 0).
+    NoData,
+    // A reply with data went to Hooks.DecodeIdentityReply.
+    Answered,
 };
 
 class DeviceLink {
@@ -117,15 +136,22 @@ public:
 
     // Full discovery: probes the first interfaces, opens or closes each link's command interface,
     // starts the readers, then restarts the status timer (when connected) and asks for a quiet
-    // apply.
+    // apply. Only interfaces that may be the mouse's are opened: where the backend lists the ids
+    // of an interface, one with other ids is passed over unopened.
     void RescanDevices();
     // Examines the interface at one list position and records it if it belongs to the mouse.
     void ProbeInterface(int memberIndex);
-    // (Re)opens the link's command interface from its recorded list position.
+    // (Re)opens the link's command interface from its recorded path. The handle is kept only if
+    // the interface there still has the link's ids and is a command interface.
     void OpenFeatureInterface(LinkRecord& link);
-    // Starts the link's reader unless one runs already.
+    // Starts the link's reader unless one runs already. The reader opens the recorded
+    // notification interface by its path and runs only if the interface there still has the
+    // link's ids and 33-byte input reports; otherwise the record is forgotten and the reader
+    // counts as not running, so that the status check rescans.
     void StartInputReader(LinkRecord& link);
     bool ReaderRunning(const LinkRecord& link) const { return link.ReaderBusy.load() != 0; }
+    // True when the last rescan found interfaces of the mouse that this user may not open.
+    bool MouseAccessDenied() const { return CableLink.AccessDenied || ReceiverLink.AccessDenied; }
 
     // The handle commands go to: the cable's when open, else the receiver's, else null.
     HidDevice* PreferredHandle();
@@ -137,7 +163,8 @@ public:
                             std::span<const uint8_t> data);
     void BuildCommandReport(uint8_t code, uint8_t packet, std::span<const uint8_t> data);
     // Sends the first ReportLength bytes of ReportBuffer as a feature report on the preferred
-    // handle; nothing is sent when no handle is open. The outcome is deliberately not examined.
+    // handle; nothing is sent when no handle is open. A failed send changes nothing here (no
+    // retry, no state); it is only told to Hooks.CommandReportSent.
     void SendCommandReport();
     // The pause that follows every command report, whether or not anything was sent.
     void PauseAfterCommand();
@@ -145,16 +172,16 @@ public:
     void SendAndWait();
     // The identity and status exchange; a reply with data goes to Hooks.DecodeIdentityReply.
     // A reply that is not ready yet is asked for once more; any failing call ends the exchange.
-    void QueryDeviceInfo();
+    IdentityQueryOutcome QueryDeviceInfo();
     // Closes the cable's command interface, then the receiver's.
     void CloseFeatureHandles();
 
 private:
-    void ProbePath(int memberIndex, const std::string& path);
-    // Path at a list position of a fresh enumeration; empty when there is none.
-    std::string PathAt(int memberIndex);
-    // Opens a path and keeps the handle only if the interface is still the link's.
-    std::unique_ptr<HidDevice> OpenChecked(const std::string& path, uint16_t productId);
+    enum class Role { Command, Notification };
+    void ProbeListed(int memberIndex, const HidListedInterface& listed);
+    // Opens a path and keeps the handle only if the interface is still the link's and still
+    // plays that role.
+    std::unique_ptr<HidDevice> OpenChecked(const std::string& path, uint16_t productId, Role role);
     LinkRecord* LinkFor(uint16_t vendorId, uint16_t productId);
     bool RequestIdentity(HidDevice* handle);
     using ChangeHandler = std::function<void(const Report&)>;

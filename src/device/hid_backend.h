@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,14 +43,38 @@ public:
     virtual void CancelRead() = 0;
 };
 
+// Why an open gave no device.
+enum class HidOpenError {
+    None,
+    // The system does not let this user open the interface (file permissions).
+    AccessDenied,
+    // Anything else: the interface is gone, held by the system, or not a HID interface.
+    Failed,
+};
+
+// An interface as the system lists it, before anyone opens it.
+struct HidListedInterface {
+    std::string Path;
+    // Vendor and product as the system lists them; none when the backend cannot tell without
+    // opening the interface.
+    std::optional<HidAttributes> Ids;
+};
+
 class HidBackend {
 public:
     virtual ~HidBackend() = default;
     // Device paths of the present HID interfaces, one per top-level collection, in a stable
     // order (the member index of an interface is its position in this list).
     virtual std::vector<std::string> EnumerateInterfaces() = 0;
-    // Opens for reading and writing, shared. Null when the interface cannot be opened.
-    virtual std::unique_ptr<HidDevice> Open(const std::string& path) = 0;
+    // The same list, with the ids of each interface where the backend knows them without
+    // opening it. Opening wakes a suspended device and is refused for nodes the user may not
+    // use, so a caller looking for one device opens only the interfaces that may be it. This
+    // default knows no ids.
+    virtual std::vector<HidListedInterface> ListInterfaces();
+    // Opens for reading and writing, shared. Null when the interface cannot be opened; `error`,
+    // when given, then tells why (and is None after a successful open).
+    virtual std::unique_ptr<HidDevice> Open(const std::string& path,
+                                            HidOpenError* error = nullptr) = 0;
 };
 
 } // namespace vexmo

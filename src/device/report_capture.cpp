@@ -30,8 +30,10 @@ public:
     explicit Backend(Clock& clock) : clock_(clock) {}
 
     std::vector<std::string> EnumerateInterfaces() override { return {CapturePath}; }
-    std::unique_ptr<HidDevice> Open(const std::string& path) override
+    std::unique_ptr<HidDevice> Open(const std::string& path, HidOpenError* error = nullptr) override
     {
+        if (error)
+            *error = path == CapturePath ? HidOpenError::None : HidOpenError::Failed;
         if (path != CapturePath)
             return nullptr;
         return std::make_unique<Device>(*this);

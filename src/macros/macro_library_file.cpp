@@ -319,10 +319,10 @@ bool WriteMacroLibraryFile(const std::u16string& path, const MacroLibrary& libra
 }
 
 bool ReadMacroLibraryFile(const std::u16string& path, MacroLibrary& target,
-                          MacroLocation* storedSelection)
+                          MacroLocation* storedSelection, CStdioFileEx::Mode open)
 {
     CStdioFileEx file;
-    if (!file.Open(path, CStdioFileEx::Mode::Read))
+    if (!file.Open(path, open == CStdioFileEx::Mode::ReadInput ? open : CStdioFileEx::Mode::Read))
         return false;
     target.ClearLibrary();
     if (storedSelection)

@@ -30,6 +30,7 @@
 //   (the next save writes back only what was read).
 // Either way the read reports failure, and nothing is ever written outside the library's slots.
 
+#include "data/stdio_file_ex.h"
 #include "macros/macro_library.h"
 #include "macros/macro_types.h"
 
@@ -51,9 +52,12 @@ bool WriteMacroLibraryFile(const std::u16string& path, const MacroLibrary& libra
 // `storedSelection` is given, it is set to no location and then to the header's stored
 // selection once that line has been read. Items are placed where their records say, later
 // records overwriting earlier ones for the same slot. True only when the whole file was read
-// and every record placed; see above for what happens to bad records.
+// and every record placed; see above for what happens to bad records. With `open`
+// CStdioFileEx::Mode::ReadInput the file is one handed in (an import, a tool's input) and is
+// read even when it is read-only.
 bool ReadMacroLibraryFile(const std::u16string& path, MacroLibrary& target,
-                          MacroLocation* storedSelection = nullptr);
+                          MacroLocation* storedSelection = nullptr,
+                          CStdioFileEx::Mode open = CStdioFileEx::Mode::Read);
 
 // MainMacroLibrary to the library file under DataFolder, with no stored selection.
 bool SaveMainMacroLibrary();

@@ -21,6 +21,8 @@ signals:
 };
 
 struct DeviceServices {
+    // Tells on standard error when the mouse is there but this user may not open it; the
+    // device link's MouseAccessDenied() says the same after each rescan.
     std::unique_ptr<HidBackend> Backend;
     std::unique_ptr<HotplugSource> Hotplug;
     // True when the simulated mouse stands in for the hardware.

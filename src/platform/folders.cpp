@@ -1,6 +1,7 @@
 #include "platform/folders.h"
 
 #include "core/language_choice.h"
+#include "platform/base/data_folder.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -35,12 +36,10 @@ std::u16string FindModuleFolder()
 
 std::u16string PrepareDataFolder()
 {
-    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (base.isEmpty() || !QDir::isAbsolutePath(base))
-        base = QDir::homePath() + "/.config";
-    const QString data = base + "/QuorvaneData20230718A";
+    // The same folder the command-line tool reads from.
+    const QString data = QString::fromStdU16String(DataFolderPath());
     QDir().mkpath(data);
-    QDir().mkpath(data + "/config");
+    QDir().mkpath(data + "config");
     return WithSlash(data);
 }
 

@@ -5,10 +5,15 @@
 
 namespace vexmo {
 
-QSize FullScreenSize()
+QRect WorkArea()
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? screen->size() : QSize(1127, 740);
+    return screen ? screen->availableGeometry() : QRect(0, 0, 1127, 740);
+}
+
+QSize FullScreenSize()
+{
+    return WorkArea().size();
 }
 
 float ScreenDpiRatio()

@@ -1,10 +1,15 @@
 #pragma once
 
+#include <QRect>
 #include <QSize>
 
 namespace vexmo {
 
-// Full-screen area of the primary screen in device pixels (Qt's own scaling is off).
+// The work area of the primary screen in device pixels (Qt's own scaling is off): the screen
+// less the desktop's panels, as the window manager reports it. This is the area the window's
+// scale is chosen for and the window is centred in.
+QRect WorkArea();
+// The size of WorkArea(): W and H of the scale and centring rules.
 QSize FullScreenSize();
 // Horizontal logical DPI of the primary screen / 96.
 float ScreenDpiRatio();

@@ -1,9 +1,14 @@
 #include "platform/single_instance.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLocalSocket>
-#include <QStandardPaths>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vexmo {
@@ -15,6 +20,31 @@ QString SocketPath()
     return SingleInstance::RuntimeFolder() + "/" + kMainWindowClass;
 }
 
+// Makes /tmp/vexmo-<uid> if it is not there, then checks that it is this user's own directory
+// and nobody else's to write in; anything else may be another user's.
+QString CheckedFallbackFolder(const QString& folder, QString& problem)
+{
+    const QByteArray path = QFile::encodeName(folder);
+    if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST) {
+        problem = QString("cannot make %1: %2")
+                      .arg(folder, QString::fromLocal8Bit(std::strerror(errno)));
+        return {};
+    }
+    struct stat st;
+    if (::lstat(path.constData(), &st) != 0) {
+        problem = QString("cannot look at %1: %2")
+                      .arg(folder, QString::fromLocal8Bit(std::strerror(errno)));
+        return {};
+    }
+    if (!S_ISDIR(st.st_mode))
+        problem = QString("%1 is not a directory").arg(folder);
+    else if (st.st_uid != ::getuid())
+        problem = QString("%1 belongs to another user").arg(folder);
+    else if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        problem = QString("others may write to %1").arg(folder);
+    return problem.isEmpty() ? folder : QString();
+}
+
 } // namespace
 
 SingleInstance::SingleInstance(QObject* parent) : QObject(parent) {}
@@ -24,18 +54,30 @@ SingleInstance::~SingleInstance()
     server_.close();
 }
 
-QString SingleInstance::RuntimeFolder()
+QString SingleInstance::RuntimeFolder(QString* problem)
 {
-    QString dir = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (dir.isEmpty() || !QDir(dir).exists())
-        dir = QDir::tempPath() + QString("/vexmo-%1").arg(getuid());
-    QDir().mkpath(dir);
-    return dir;
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && QDir(runtime).exists())
+        return runtime;
+    QString why;
+    const QString folder =
+        CheckedFallbackFolder(QDir::tempPath() + QString("/vexmo-%1").arg(::getuid()), why);
+    if (problem)
+        *problem = why;
+    return folder;
 }
 
 bool SingleInstance::Acquire()
 {
-    lock_ = std::make_unique<QLockFile>(RuntimeFolder() + "/" + kInstanceMutexName + ".lock");
+    QString problem;
+    const QString folder = RuntimeFolder(&problem);
+    if (folder.isEmpty()) {
+        std::fprintf(stderr, "vexmo: %s; running without the check for another running copy\n",
+                     qPrintable(problem));
+        lock_.reset();
+        return true;
+    }
+    lock_ = std::make_unique<QLockFile>(folder + "/" + kInstanceMutexName + ".lock");
     // A lock left by a crashed copy is taken over (QLockFile checks whether its owner still runs).
     lock_->setStaleLockTime(0);
     if (lock_->tryLock(0))
@@ -46,6 +88,8 @@ bool SingleInstance::Acquire()
 
 bool SingleInstance::SendBringForward(int timeoutMs)
 {
+    if (RuntimeFolder().isEmpty())
+        return false;
     QLocalSocket socket;
     socket.connectToServer(SocketPath());
     if (!socket.waitForConnected(timeoutMs))
@@ -64,6 +108,8 @@ bool SingleInstance::SendBringForward(int timeoutMs)
 bool SingleInstance::Listen(std::function<long(int)> handler)
 {
     handler_ = std::move(handler);
+    if (!Guarded())
+        return false;
     const QString path = SocketPath();
     // We hold the instance lock, so a socket file still there belongs to a copy that is gone.
     QLocalServer::removeServer(path);

@@ -1,6 +1,11 @@
 #pragma once
 // One running copy per user: a lock file named after the instance mutex, and a local socket named
 // after the main window class through which a second copy asks the first to come forward.
+//
+// Both live in $XDG_RUNTIME_DIR, or without it in /tmp/vexmo-<uid>, made with mode 0700. A
+// folder there that is not a directory of this user's own, or that others may write to, is not
+// used: another user could hold the lock or take the socket's name, and every start would end
+// silently. The program then says so on standard error and runs without the guard.
 
 #include <QLocalServer>
 #include <QLockFile>
@@ -21,19 +26,24 @@ public:
     explicit SingleInstance(QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    // Takes the instance lock. False when another copy holds it.
+    // Takes the instance lock. False when another copy holds it. True without a lock when the
+    // runtime folder may not be trusted (see above): the copy runs unguarded.
     bool Acquire();
+    // True once Acquire took the lock; false for a copy that runs unguarded.
+    bool Guarded() const { return lock_ != nullptr; }
 
     // For a second copy: sends message 2999 to the running copy's window and waits for its
     // answer. Returns false (and sends nothing) when no window is listening yet.
     static bool SendBringForward(int timeoutMs = 5000);
 
     // For the running copy: starts listening; every message that arrives is handed to the
-    // handler on the UI thread and its result sent back.
+    // handler on the UI thread and its result sent back. False (nothing listens) for a copy
+    // that runs unguarded.
     bool Listen(std::function<long(int message)> handler);
 
-    // The per-user folder holding the lock file and the socket.
-    static QString RuntimeFolder();
+    // The per-user folder holding the lock file and the socket, created when missing; empty
+    // when it may not be trusted, with the reason in *problem.
+    static QString RuntimeFolder(QString* problem = nullptr);
 
 private:
     std::unique_ptr<QLockFile> lock_;

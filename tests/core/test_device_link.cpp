@@ -104,18 +104,47 @@ template <class Condition> bool WaitUntil(Condition condition)
 }
 
 // Wraps the simulated backend to count the handles open on each path (probes that leak, or a
-// second reader, show up here) and to make GetFeature fail on demand.
+// second reader, show up here), to note every path an open was tried on, to make GetFeature
+// fail on demand, and to let a device arrive at the front of the list, moving every other
+// interface one position on, as during a hot-plug burst.
 class TrackingBackend : public HidBackend {
 public:
     explicit TrackingBackend(HidBackend& inner) : inner_(inner) {}
 
-    std::vector<std::string> EnumerateInterfaces() override { return inner_.EnumerateInterfaces(); }
-    std::unique_ptr<HidDevice> Open(const std::string& path) override
+    std::vector<std::string> EnumerateInterfaces() override
     {
-        std::unique_ptr<HidDevice> device = inner_.Open(path);
+        std::vector<std::string> paths;
+        for (auto& listed : ListInterfaces())
+            paths.push_back(listed.Path);
+        return paths;
+    }
+    std::vector<HidListedInterface> ListInterfaces() override
+    {
+        std::vector<HidListedInterface> listed = inner_.ListInterfaces();
+        if (!listIds)
+            for (auto& entry : listed)
+                entry.Ids.reset();
+        if (newcomerAfter >= 0 && listings_++ >= newcomerAfter)
+            listed.insert(listed.begin(),
+                          {std::string(Newcomer), HidAttributes{0x1209, 0x0777, 0}});
+        return listed;
+    }
+    std::unique_ptr<HidDevice> Open(const std::string& path, HidOpenError* error = nullptr) override
+    {
+        {
+            std::lock_guard lock(mutex_);
+            tried_.push_back(path);
+        }
+        std::unique_ptr<HidDevice> device = inner_.Open(path, error);
         if (!device)
             return nullptr;
         return std::make_unique<Tracked>(*this, path, std::move(device));
+    }
+    // Paths an open was tried on, in order.
+    std::vector<std::string> TriedPaths()
+    {
+        std::lock_guard lock(mutex_);
+        return tried_;
     }
     int LiveHandles(const std::string& path)
     {
@@ -131,6 +160,13 @@ public:
         return total;
     }
     std::atomic<bool> FailGetFeature{false};
+    // With it set, the listing passes the ids on; without, the link has to open every
+    // interface to learn them, as with a backend that cannot list them.
+    bool listIds = true;
+    // A device that cannot be opened is listed first from the listing after this many on;
+    // -1: never.
+    int newcomerAfter = -1;
+    static constexpr const char* Newcomer = "test:newcomer";
 
 private:
     class Tracked : public HidDevice {
@@ -168,6 +204,8 @@ private:
     HidBackend& inner_;
     std::mutex mutex_;
     std::map<std::string, int> live_;
+    std::vector<std::string> tried_;
+    int listings_ = 0;
 };
 
 // The simulated mouse, the link under test and everything the main window would plug into it.
@@ -396,24 +434,140 @@ TEST(DeviceLinkRescan, OnlyTheFirst150InterfacesAreExamined)
     }
 }
 
-TEST(DeviceLinkOpen, InterfaceNoLongerTheLinksAtItsIndexIsNotKept)
+TEST(DeviceLinkRescan, OpensOnlyInterfacesListedWithTheMousesIds)
+{
+    for (bool listIds : {true, false}) {
+        SCOPED_TRACE(listIds ? "ids listed" : "ids not listed");
+        SimOptions options = Plugged(true, true);
+        options.extraDecoys = 3;
+        Rig rig(options);
+        rig.backend.listIds = listIds;
+        DeviceLink& link = *rig.link;
+        link.RescanDevices();
+        link.RescanDevices();
+
+        EXPECT_EQ(link.Connected, 1);
+        EXPECT_TRUE(rig.ReaderReading(link.CableLink));
+        EXPECT_TRUE(rig.ReaderReading(link.ReceiverLink));
+        std::vector<std::string> others;
+        for (const std::string& path : rig.backend.TriedPaths())
+            if (path.rfind("sim:cable/", 0) != 0 && path.rfind("sim:receiver/", 0) != 0)
+                others.push_back(path);
+        // Without ids the probe has to open everything to find out.
+        if (listIds)
+            EXPECT_EQ(others, std::vector<std::string>{});
+        else
+            EXPECT_FALSE(others.empty());
+    }
+}
+
+TEST(DeviceLinkRescan, MouseInterfacesRefusedForWantOfPermissionAreNoted)
+{
+    struct Case {
+        const char* name;
+        bool denyCable, denyReceiver, listIds;
+        int connected, cableDenied, receiverDenied;
+    } cases[] = {
+        {"nothing refused", false, false, true, 1, 0, 0},
+        {"cable refused, receiver open", true, false, true, 1, 1, 0},
+        {"both refused", true, true, true, 0, 1, 1},
+        // A refusal cannot be put down to the mouse when the ids are only known once open.
+        {"both refused, ids not listed", true, true, false, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig(Plugged(true, true));
+        rig.backend.listIds = c.listIds;
+        rig.mouse.SetDenied(SimLink::Cable, c.denyCable);
+        rig.mouse.SetDenied(SimLink::Receiver, c.denyReceiver);
+        DeviceLink& link = *rig.link;
+        link.RescanDevices();
+        EXPECT_EQ(link.Connected, c.connected);
+        EXPECT_EQ(link.CableLink.AccessDenied, c.cableDenied);
+        EXPECT_EQ(link.ReceiverLink.AccessDenied, c.receiverDenied);
+        EXPECT_EQ(link.MouseAccessDenied(), c.cableDenied || c.receiverDenied);
+
+        // Once the user may open the nodes, the next rescan finds the mouse and forgets it all.
+        rig.mouse.SetDenied(SimLink::Cable, false);
+        rig.mouse.SetDenied(SimLink::Receiver, false);
+        link.RescanDevices();
+        EXPECT_EQ(link.Connected, 1);
+        EXPECT_FALSE(link.MouseAccessDenied());
+    }
+}
+
+TEST(DeviceLinkOpen, ReopensByTheRecordedPathAndKeepsOnlyTheLinksCommandInterface)
 {
     Rig rig(Plugged(true, true));
     DeviceLink& link = *rig.link;
     link.RescanDevices();
-    const int index = link.CableLink.FeatureIndex;
 
-    // Without the cable the receiver's command interface moves to the cable's old position.
+    // A device arrives at the front of the list: every position moves on by one, and the
+    // cable's old position now names its keyboard collection. The path still names the
+    // command interface.
+    rig.backend.newcomerAfter = 0;
+    ASSERT_NE(rig.backend.EnumerateInterfaces()[size_t(link.CableLink.FeatureIndex)],
+              "sim:cable/feature");
+    link.OpenFeatureInterface(link.CableLink);
+    ASSERT_NE(link.CableLink.FeatureHandle, nullptr);
+    EXPECT_EQ(rig.backend.LiveHandles("sim:cable/feature"), 1) << "the old handle is closed";
+    link.BuildCommandReport(0x0A, 0x01, std::vector<uint8_t>{3});
+    link.SendCommandReport();
+    EXPECT_EQ(rig.CommandPaths(), std::vector<std::string>{"sim:cable/feature"});
+
+    // A path that names another collection of the mouse is not kept, nor one that has gone.
+    link.ReceiverLink.FeaturePath = "sim:receiver/input";
+    link.OpenFeatureInterface(link.ReceiverLink);
+    EXPECT_EQ(link.ReceiverLink.FeatureHandle, nullptr);
     rig.mouse.Unplug(SimLink::Cable);
-    ASSERT_EQ(rig.backend.EnumerateInterfaces()[size_t(index)], "sim:receiver/feature");
     link.OpenFeatureInterface(link.CableLink);
     EXPECT_EQ(link.CableLink.FeatureHandle, nullptr);
 
-    // A position past the end of the list leaves the link as it was.
-    link.ReceiverLink.FeatureIndex = 10000;
+    // Without a recorded path the link stays as it was.
+    link.ReceiverLink.FeaturePath = "sim:receiver/feature";
+    link.OpenFeatureInterface(link.ReceiverLink);
     HidDevice* receiverHandle = link.ReceiverLink.FeatureHandle.get();
+    ASSERT_NE(receiverHandle, nullptr);
+    link.ReceiverLink.FeaturePath.clear();
     link.OpenFeatureInterface(link.ReceiverLink);
     EXPECT_EQ(link.ReceiverLink.FeatureHandle.get(), receiverHandle);
+}
+
+TEST(DeviceLinkReader, OpensTheNotificationInterfaceByPathWhenTheListMovesDuringARescan)
+{
+    Rig rig(Plugged(true, false));
+    DeviceLink& link = *rig.link;
+    // The rescan's own listing is the last without the newcomer: the reader is started after
+    // the list has moved.
+    rig.backend.newcomerAfter = 1;
+    link.RescanDevices();
+    ASSERT_TRUE(rig.ReaderReading(link.CableLink));
+    EXPECT_EQ(rig.backend.LiveHandles("sim:cable/input"), 1);
+    EXPECT_EQ(rig.backend.LiveHandles("sim:cable/feature"), 1) << "only the command handle";
+
+    ASSERT_TRUE(rig.mouse.PressDpiButton(2, 4));
+    ASSERT_TRUE(rig.ui.WaitForPosted(1));
+    rig.ui.RunAll();
+    EXPECT_EQ(rig.changes.size(), 1u);
+}
+
+TEST(DeviceLinkReader, ReaderOnAnotherCollectionDoesNotCountAsRunning)
+{
+    Rig rig(Plugged(true, false));
+    DeviceLink& link = *rig.link;
+    // The notification record names the command interface (as a reused node number could).
+    const std::string wrong = "sim:cable/feature";
+    ASSERT_TRUE(link.CableLink.RecordInputIfNone(rig.MemberIndexOf(wrong), wrong));
+    link.StartInputReader(link.CableLink);
+
+    EXPECT_FALSE(link.ReaderRunning(link.CableLink));
+    EXPECT_EQ(link.CableLink.InputPath(), "");
+    EXPECT_EQ(rig.backend.AllLiveHandles(), 0);
+
+    // The status check sees the reader missing and rescans, which records the right one.
+    link.RescanDevices();
+    EXPECT_EQ(link.CableLink.InputPath(), "sim:cable/input");
+    EXPECT_TRUE(rig.ReaderReading(link.CableLink));
 }
 
 TEST(DeviceLinkCommands, ReportLayoutAndSequenceWrap)
@@ -471,6 +625,35 @@ TEST(DeviceLinkCommands, EveryCommandIsFollowedBy60Ms)
     EXPECT_EQ(log[2].ms - log[1].ms, CommandPauseMs);
 }
 
+TEST(DeviceLinkCommands, EverySendIsToldToTheHookWithItsOutcome)
+{
+    Rig rig(Plugged(true, false));
+    DeviceLink& link = *rig.link;
+    link.RescanDevices();
+    std::vector<std::pair<Report, bool>> sent;
+    link.Hooks.CommandReportSent = [&](const Report& r, bool taken) { sent.push_back({r, taken}); };
+
+    link.BuildCommandReport(0x0A, 0x01, std::vector<uint8_t>{2});
+    link.SendAndWait();
+    rig.mouse.Unplug(SimLink::Cable);
+    link.BuildCommandReport(0x0B, 0x01, std::vector<uint8_t>{3, 0});
+    link.SendAndWait();
+
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_TRUE(sent[0].second);
+    EXPECT_EQ(sent[0].first[2], 0x0A);
+    EXPECT_FALSE(sent[1].second) << "the unplugged mouse did not take it";
+    EXPECT_TRUE(std::equal(sent[1].first.begin(), sent[1].first.end(), link.ReportBuffer.begin()));
+    // The failure changes nothing else: the pause follows as always.
+    EXPECT_EQ(rig.clock.Sleeps(), std::vector<unsigned>(2, CommandPauseMs));
+
+    // Without a handle nothing is sent, so nothing is told.
+    link.RescanDevices();
+    link.BuildCommandReport(0x0A, 0x01, std::vector<uint8_t>{1});
+    link.SendCommandReport();
+    EXPECT_EQ(sent.size(), 2u);
+}
+
 TEST(DeviceLinkQuery, RetriesOnceWhenTheAnswerIsLateAndStopsAtAFailure)
 {
     enum class Fault { None, GetFeatureFails, Unplugged };
@@ -481,12 +664,15 @@ TEST(DeviceLinkQuery, RetriesOnceWhenTheAnswerIsLateAndStopsAtAFailure)
         size_t queriesSent;
         std::vector<unsigned> sleeps;
         bool decoded;
+        IdentityQueryOutcome outcome;
     } cases[] = {
-        {"answer at once", 0, Fault::None, 1, {10}, true},
-        {"late once", 1, Fault::None, 2, {10, 10}, true},
-        {"late twice: no third query", 2, Fault::None, 2, {10, 10}, false},
-        {"get-feature fails", 0, Fault::GetFeatureFails, 1, {10}, false},
-        {"set-feature fails", 0, Fault::Unplugged, 0, {}, false},
+        {"answer at once", 0, Fault::None, 1, {10}, true, IdentityQueryOutcome::Answered},
+        {"late once", 1, Fault::None, 2, {10, 10}, true, IdentityQueryOutcome::Answered},
+        {"late twice: no third query", 2, Fault::None, 2, {10, 10}, false,
+         IdentityQueryOutcome::NoData},
+        {"get-feature fails", 0, Fault::GetFeatureFails, 1, {10}, false,
+         IdentityQueryOutcome::Failed},
+        {"set-feature fails", 0, Fault::Unplugged, 0, {}, false, IdentityQueryOutcome::Failed},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -500,7 +686,7 @@ TEST(DeviceLinkQuery, RetriesOnceWhenTheAnswerIsLateAndStopsAtAFailure)
             rig.mouse.Unplug(SimLink::Cable);
         link.SequenceNumber = 255;
 
-        link.QueryDeviceInfo();
+        EXPECT_EQ(link.QueryDeviceInfo(), c.outcome);
 
         auto log = rig.mouse.Log();
         ASSERT_EQ(log.size(), c.queriesSent);
@@ -525,7 +711,7 @@ TEST(DeviceLinkQuery, NothingHappensWithoutAHandle)
 {
     Rig rig(Plugged(false, false));
     rig.link->RescanDevices();
-    rig.link->QueryDeviceInfo();
+    EXPECT_EQ(rig.link->QueryDeviceInfo(), IdentityQueryOutcome::NoHandle);
     EXPECT_TRUE(rig.clock.Sleeps().empty());
     EXPECT_TRUE(rig.replies.empty());
 }

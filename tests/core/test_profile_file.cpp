@@ -413,6 +413,22 @@ TEST_F(ProfileFileTest, ReaderFailsWithoutAUsableFile)
     EXPECT_FALSE(ReadProfileFile(-1, U16(path), store));
 }
 
+TEST_F(ProfileFileTest, ReadOnlyInputIsReadButTheProgramsOwnFileIsNot)
+{
+    const std::string path = SlotFile(2);
+    WriteBytes(path, Utf16Bytes(FormatProfileFile(*Busy())));
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+
+    ProfileRecord own = *Defaults(0);
+    EXPECT_FALSE(ReadProfileRecord(own, U16(path)));
+    EXPECT_TRUE(own == *Defaults(0)) << "untouched";
+
+    ProfileRecord input = *Defaults(0);
+    EXPECT_TRUE(ReadProfileRecord(input, U16(path), CStdioFileEx::Mode::ReadInput));
+    EXPECT_EQ(FormatProfileFile(input), FormatProfileFile(*Busy()));
+    ::chmod(path.c_str(), 0644);
+}
+
 TEST_F(ProfileFileTest, ReaderAcceptsWhatTheFormatAllows)
 {
     const auto good = LinesOf(*Defaults(0));

@@ -128,6 +128,43 @@ TEST(StdioFileEx, OpenForReadNeedsAWritableRegularFile)
     EXPECT_TRUE(file.Open(U16(dir / "ro.txt"), CStdioFileEx::Mode::Read));
 }
 
+TEST(StdioFileEx, InputIsReadWhateverItsWritePermissions)
+{
+    TempFolder dir;
+    const Bytes text = Utf16Bytes(u"[Setting]\nA=1\n");
+    struct Case {
+        const char* name;
+        mode_t mode;
+    } cases[] = {{"read-only", 0444}, {"owner only", 0400}, {"writable", 0644}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir / (std::string(c.name) + ".txt");
+        WriteBytes(path, text);
+        ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
+        CStdioFileEx file;
+        ASSERT_TRUE(file.Open(U16(path), CStdioFileEx::Mode::ReadInput));
+        std::u16string line;
+        ASSERT_TRUE(file.ReadString(line));
+        EXPECT_EQ(line, u"[Setting]");
+        ASSERT_TRUE(file.ReadString(line));
+        EXPECT_EQ(line, u"A=1");
+        EXPECT_FALSE(file.WriteString(u"B=2\n")) << "an input is never written";
+        EXPECT_TRUE(file.Close());
+        EXPECT_EQ(ReadBytes(path), text);
+        struct stat st;
+        ASSERT_EQ(::stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.mode);
+    }
+    EXPECT_EQ(dir.Entries().size(), std::size(cases)) << "nothing else appeared";
+
+    // Still regular files only; a FIFO does not hang the open.
+    CStdioFileEx file;
+    EXPECT_FALSE(file.Open(U16(dir / "missing.txt"), CStdioFileEx::Mode::ReadInput));
+    EXPECT_FALSE(file.Open(U16(dir.Path()), CStdioFileEx::Mode::ReadInput)) << "a folder";
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0644), 0);
+    EXPECT_FALSE(file.Open(U16(dir / "fifo"), CStdioFileEx::Mode::ReadInput));
+}
+
 TEST(StdioFileEx, ReadOnlyTargetIsNotWritten)
 {
     TempFolder dir;

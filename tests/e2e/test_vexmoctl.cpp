@@ -10,6 +10,9 @@ namespace {
 
 constexpr int kWaitMs = 15000;
 const QString kProfile = QStringLiteral(VEXMO_TEST_DATA "/custom.psf");
+// custom.psf with button 2 playing the macro "Greeting" (identity 1) of macros.mlf.
+const QString kMacroProfile = QStringLiteral(VEXMO_TEST_DATA "/macro.psf");
+const QString kLibrary = QStringLiteral(VEXMO_TEST_DATA "/macros.mlf");
 
 struct Run {
     int code = -1;
@@ -27,16 +30,21 @@ private:
     QString socket_;
     std::unique_ptr<QProcess> sim_;
 
-    Run Exec(const QString& program, const QStringList& args, bool withSim = true)
+    // The user's own files live below the test's folder, never in the real home.
+    void Start(QProcess& p, const QString& program, const QStringList& args, bool withSim = true)
     {
-        QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         if (withSim)
             env.insert("VEXMO_MOUSE_SIM", socket_);
         else
             env.remove("VEXMO_MOUSE_SIM");
+        env.insert("XDG_CONFIG_HOME", dir_->path() + "/home-config");
         p.setProcessEnvironment(env);
         p.start(program, args);
+    }
+
+    static Run Finish(QProcess& p)
+    {
         Run r;
         if (!p.waitForFinished(kWaitMs)) {
             p.kill();
@@ -47,6 +55,46 @@ private:
         r.out = QString::fromUtf8(p.readAllStandardOutput());
         r.err = QString::fromUtf8(p.readAllStandardError());
         return r;
+    }
+
+    Run Exec(const QString& program, const QStringList& args, bool withSim = true)
+    {
+        QProcess p;
+        Start(p, program, args, withSim);
+        return Finish(p);
+    }
+
+    // A copy of a file in the test's folder, with the given permissions.
+    QString CopyOf(const QString& file, const QString& as, QFile::Permissions permissions)
+    {
+        const QString copy = dir_->path() + "/" + as;
+        QFile::remove(copy);
+        if (!QFile::copy(file, copy) || !QFile::setPermissions(copy, permissions))
+            return {};
+        return copy;
+    }
+
+    // The user's macro library, where the program keeps it.
+    QString UserLibrary()
+    {
+        return dir_->path() + "/home-config/QuorvaneData20230718A/config/MacroLibraryFile.mlf";
+    }
+
+    // The reports vexmoctl's `reports` gives for a profile.
+    QStringList Expected(const QStringList& args)
+    {
+        const Run r = Exec(VEXMOCTL_BIN, QStringList{"reports"} + args, false);
+        if (r.code != 0)
+            return {"reports failed: " + r.err};
+        return r.out.split('\n', Qt::SkipEmptyParts);
+    }
+
+    QStringList CommandReports()
+    {
+        QStringList reports;
+        for (const auto& c : Commands())
+            reports.append(c.second);
+        return reports;
     }
 
     Run Ctl(const QStringList& command) { return Exec(VEXMO_SIM_BIN, QStringList{"ctl", "--socket", socket_} + command); }
@@ -156,6 +204,12 @@ private slots:
             {{"reports", kProfile, "--bogus", "1"}, 2},
             {{"reports", dir_->path() + "/missing.psf"}, 1},
             {{"reports", kProfile, "--library", dir_->path() + "/missing.mlf"}, 1},
+            {{"reports", kProfile, "--seq", "0x"}, 2},
+            {{"reports", kProfile, "--seq", "+1"}, 2},
+            {{"reports", kProfile, "--seq", "-0"}, 2},
+            {{"reports", kProfile, "--sensor", "0x0x3212"}, 2},
+            {{"apply", kProfile, "--sensor", "0x1234"}, 2},
+            {{"apply", kProfile, "--library", dir_->path() + "/missing.mlf"}, 1},
             {{"info", "extra"}, 2},
         };
         for (const auto& c : cases) {
@@ -175,6 +229,130 @@ private slots:
         const Run info = Exec(VEXMOCTL_BIN, {"info"});
         QCOMPARE(info.code, 1);
         QVERIFY(info.err.contains("no mouse"));
+    }
+
+    void numbersAreDecimalOrHexadecimal()
+    {
+        // Byte 4 of the first report is the sequence number given.
+        const struct {
+            const char* seq;
+            const char* byte4;
+        } cases[] = {{"010", "0A"}, {"0x0A", "0A"}, {"0X1f", "1F"}, {"08", "08"}, {"255", "FF"}};
+        for (const auto& c : cases) {
+            const QStringList reports = Expected({kProfile, "--seq", c.seq});
+            QVERIFY2(!reports.isEmpty() && reports[0].size() == 66, qPrintable(reports.join(' ')));
+            QVERIFY2(reports[0].mid(8, 2) == c.byte4, c.seq);
+        }
+    }
+
+    void applyTakesTheUsersMacroLibrary()
+    {
+        // No library of the user's: the macro button cannot be written as the profile says, so
+        // nothing is written at all.
+        Run apply = Exec(VEXMOCTL_BIN, {"apply", kMacroProfile});
+        QCOMPARE(apply.code, 1);
+        QVERIFY2(apply.err.contains("button 2") && apply.err.contains("Greeting") &&
+                     apply.err.contains("MacroLibraryFile.mlf"),
+                 qPrintable(apply.err));
+        QVERIFY(CommandReports().isEmpty());
+
+        // With the user's library in place, the button plays the macro and the macro is sent.
+        QVERIFY(QDir().mkpath(QFileInfo(UserLibrary()).path()));
+        QVERIFY(QFile::copy(kLibrary, UserLibrary()));
+        apply = Exec(VEXMOCTL_BIN, {"apply", kMacroProfile});
+        QCOMPARE(apply.code, 0);
+        const QStringList expected = Expected({kMacroProfile, "--library", kLibrary, "--seq", "1"});
+        QCOMPARE(expected.size(), 15); // the 14 of a profile without macros and one macro chunk
+        QCOMPARE(CommandReports(), expected);
+        QCOMPARE(State("slot1"), QString("90 11 00")); // download index 1, played once
+        QCOMPARE(State("macro1.status"), QString("complete"));
+
+        // `reports` keeps to the library it is given: without one the button goes disabled.
+        const QStringList withoutLibrary = Expected({kMacroProfile, "--seq", "1"});
+        QCOMPARE(withoutLibrary.size(), 14);
+        QCOMPARE(withoutLibrary[1].mid(14, 8), QString("01000000")); // slot 1: 00 00 00
+    }
+
+    void applyNeedsTheMousesSensorOrTheSensorOption()
+    {
+        const struct {
+            const char* name;
+            QStringList setup;
+            QStringList options;
+            int code;
+            const char* message;
+        } cases[] = {
+            {"late twice", {"late", "2"}, {}, 1, "without data"},
+            {"unknown sensor", {"sensor", "0x55"}, {}, 1, "unknown sensor code 0x55"},
+            {"unknown sensor, --sensor given", {"sensor", "0x55"}, {"--sensor", "0x3212"}, 0, ""},
+            {"late, --sensor given", {"late", "2"}, {"--sensor", "12818"}, 0, ""},
+        };
+        for (const auto& c : cases) {
+            Ctl({"clear-log"});
+            Ctl({"late", "0"});
+            Ctl({"sensor", "0x12"});
+            Ctl(c.setup);
+            const Run apply = Exec(VEXMOCTL_BIN, QStringList{"apply", kProfile} + c.options);
+            QVERIFY2(apply.code == c.code, qPrintable(QString(c.name) + ": " + apply.err));
+            if (c.code != 0) {
+                QVERIFY2(apply.err.contains(c.message) && apply.err.contains("--sensor"),
+                         qPrintable(apply.err));
+                QVERIFY2(CommandReports().isEmpty(), c.name);
+            } else {
+                // The mouse is not asked, so the writes start at sequence number 0.
+                QCOMPARE(CommandReports(), Expected({kProfile, "--seq", "0"}));
+            }
+        }
+    }
+
+    void unplugDuringApplyFails()
+    {
+        QProcess apply;
+        Start(apply, VEXMOCTL_BIN, {"apply", kProfile});
+        QVERIFY(apply.waitForStarted(kWaitMs));
+        // Unplugged after a few of its 14 reports.
+        QTRY_VERIFY_WITH_TIMEOUT(Commands().size() >= 3, kWaitMs);
+        Ctl({"unplug", "cable"});
+        const Run r = Finish(apply);
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains("did not take report") && r.err.contains("unplugged"),
+                 qPrintable(r.err));
+        QVERIFY(Commands().size() < 14);
+    }
+
+    void readOnlyInputsAreRead()
+    {
+        const auto readOnly = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+        const QString profile = CopyOf(kMacroProfile, "ro.psf", readOnly);
+        const QString library = CopyOf(kLibrary, "ro.mlf", readOnly);
+        QVERIFY(!profile.isEmpty() && !library.isEmpty());
+
+        const QStringList expected = Expected({kMacroProfile, "--library", kLibrary});
+        QCOMPARE(Expected({profile, "--library", library}), expected);
+
+        QCOMPARE(Exec(VEXMOCTL_BIN, {"apply", profile, "--library", library}).code, 0);
+        QCOMPARE(State("macro1.status"), QString("complete"));
+        // The user's own library may be read-only too.
+        QVERIFY(QDir().mkpath(QFileInfo(UserLibrary()).path()));
+        QVERIFY(QFile::copy(library, UserLibrary()));
+        QVERIFY(QFile::setPermissions(UserLibrary(), readOnly));
+        QCOMPARE(Exec(VEXMOCTL_BIN, {"apply", profile}).code, 0);
+        QCOMPARE(QFileInfo(profile).permissions() & QFile::WriteOwner, QFile::Permissions());
+    }
+
+    void mouseThatMayNotBeOpenedIsNamedAsSuch()
+    {
+        Ctl({"deny", "cable", "1"});
+        for (const QStringList& args : {QStringList{"info"}, QStringList{"apply", kProfile},
+                                        QStringList{"reset"}}) {
+            const Run r = Exec(VEXMOCTL_BIN, args);
+            QCOMPARE(r.code, 1);
+            QVERIFY2(r.err.contains("found but may not be opened") &&
+                         r.err.contains("70-vexmo.rules") && !r.err.contains("no mouse"),
+                     qPrintable(r.err));
+        }
+        Ctl({"deny", "cable", "0"});
+        QCOMPARE(Exec(VEXMOCTL_BIN, {"info"}).code, 0);
     }
 };
 

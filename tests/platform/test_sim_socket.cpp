@@ -312,6 +312,54 @@ TEST_F(SimSocketTest, ControlCommandsOverTheSocket)
     EXPECT_EQ(waited.wait_for(5s), std::future_status::ready);
 }
 
+TEST_F(SimSocketTest, ListsIdsAndRefusesOpensOfADeniedLink)
+{
+    SimOptions o;
+    o.receiver = true;
+    StartServer(o);
+    SimSocketBackend backend(path_);
+
+    const std::vector<HidListedInterface> listed = backend.ListInterfaces();
+    const std::vector<SimInterface> interfaces = mouse_->Interfaces();
+    ASSERT_EQ(listed.size(), interfaces.size());
+    for (size_t i = 0; i < listed.size(); ++i) {
+        EXPECT_EQ(listed[i].Path, interfaces[i].path);
+        ASSERT_TRUE(listed[i].Ids) << listed[i].Path;
+        EXPECT_EQ(listed[i].Ids->VendorID, interfaces[i].attributes.VendorID);
+        EXPECT_EQ(listed[i].Ids->ProductID, interfaces[i].attributes.ProductID);
+    }
+
+    auto open = backend.Open("sim:cable/feature");
+    ASSERT_NE(open, nullptr);
+    SimLineSocket conn;
+    ASSERT_TRUE(conn.Connect(path_, 3000));
+    std::string reply;
+    ASSERT_TRUE(conn.Request("deny cable 1", reply, 3000));
+    EXPECT_EQ(reply, "ok");
+
+    struct Case {
+        const char* path;
+        bool opens;
+        HidOpenError error;
+    } cases[] = {
+        {"sim:cable/feature", false, HidOpenError::AccessDenied},
+        {"sim:cable/input", false, HidOpenError::AccessDenied},
+        {"sim:receiver/feature", true, HidOpenError::None},
+        {"sim:keyboard", false, HidOpenError::Failed},
+        {"sim:missing", false, HidOpenError::Failed},
+    };
+    for (const auto& c : cases) {
+        HidOpenError error = HidOpenError::None;
+        EXPECT_EQ(backend.Open(c.path, &error) != nullptr, c.opens) << c.path;
+        EXPECT_EQ(error, c.error) << c.path;
+    }
+    // A handle opened before keeps working; lifting the denial lets opens through again.
+    SimReport q = IdentityQuery(1);
+    EXPECT_TRUE(open->SetFeature(q.data(), q.size()));
+    ASSERT_TRUE(conn.Request("deny cable 0", reply, 3000));
+    EXPECT_NE(backend.Open("sim:cable/feature"), nullptr);
+}
+
 TEST(SimControl, ParsesArguments)
 {
     struct Case { const char* line; bool ok; int first, second; } cases[] = {
@@ -325,6 +373,8 @@ TEST(SimControl, ParsesArguments)
         {"input cable 0506", false, 0, 0}, {"", false, 0, 0},
         {"state", true, -1, -1},          {"state --json", true, -1, -1},
         {"state json", false, 0, 0},      {"clear-state all", false, 0, 0},
+        {"deny cable 1", true, 1, -1},    {"deny receiver 0", true, 0, -1},
+        {"deny cable", false, 0, 0},      {"deny cable 2", false, 0, 0},
     };
     for (const auto& c : cases) {
         SimControlCommand cmd;

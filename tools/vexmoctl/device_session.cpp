@@ -2,6 +2,7 @@
 
 #include "platform/base/hid_sim_backend.h"
 #include "platform/base/hidraw_backend.h"
+#include "platform/base/mouse_access.h"
 #include "platform/base/sim_wire.h"
 #include "platform/base/system_clock.h"
 
@@ -20,10 +21,14 @@ DeviceSession::DeviceSession() : clock_(std::make_unique<SystemClock>())
     link_ = std::make_unique<DeviceLink>(*backend_, *clock_, [](std::function<void()>) {});
 }
 
-bool DeviceSession::Open()
+bool DeviceSession::Open(std::string& error)
 {
     link_->RescanDevices();
-    return link_->PreferredHandle() != nullptr;
+    if (link_->PreferredHandle())
+        return true;
+    error = link_->MouseAccessDenied() ? kMouseAccessDeniedText
+                                       : "no mouse found (neither its cable nor its receiver)";
+    return false;
 }
 
 std::string DeviceSession::Route()

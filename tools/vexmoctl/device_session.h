@@ -13,8 +13,9 @@ namespace vexmo::ctl {
 class DeviceSession {
 public:
     DeviceSession();
-    // True when a command interface of the mouse was found and opened.
-    bool Open();
+    // True when a command interface of the mouse was found and opened. Otherwise `error`
+    // says why: no mouse at all, or a mouse this user may not open.
+    bool Open(std::string& error);
     DeviceLink& Link() { return *link_; }
     // "cable", "receiver" or "none": where commands go.
     std::string Route();

@@ -2,25 +2,32 @@
 //
 //   vexmoctl reports PROFILE.psf [--library FILE.mlf] [--sensor 0xNNNN] [--seq N] [--since OTHER.psf]
 //   vexmoctl info
-//   vexmoctl apply PROFILE.psf [--library FILE.mlf]
+//   vexmoctl apply PROFILE.psf [--library FILE.mlf] [--sensor 0xNNNN]
 //   vexmoctl reset
 //
 // The mouse is reached through hidraw, or through the simulated mouse when VEXMO_MOUSE_SIM
-// names its socket.
+// names its socket. Exit status: 0 done, 1 failed (a file, the mouse, a report it did not take),
+// 2 bad arguments.
 
 #include "device_session.h"
 #include "full_write.h"
+#include "send_check.h"
 
 #include "data/profile_file.h"
 #include "data/profile_record.h"
 #include "data/sensor_id.h"
+#include "data/stdio_file_ex.h"
 #include "data/text_format.h"
+#include "device/command_encoding.h"
 #include "device/identity_reply.h"
+#include "device/macro_download.h"
 #include "device/report_capture.h"
 #include "device/setting_commands.h"
 #include "macros/macro_library.h"
 #include "macros/macro_library_file.h"
+#include "platform/base/data_folder.h"
 
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -35,6 +42,7 @@ namespace {
 using namespace vexmo;
 using ctl::CachesHolding;
 using ctl::CachesHoldingNothingOf;
+using ctl::ReportHex;
 
 constexpr int kExitUsage = 2;
 constexpr int kExitFailed = 1;
@@ -42,7 +50,7 @@ constexpr int kExitFailed = 1;
 const char* const kUsage =
     "usage: vexmoctl reports PROFILE.psf [--library FILE.mlf] [--sensor 0xNNNN] [--seq N] [--since OTHER.psf]\n"
     "       vexmoctl info\n"
-    "       vexmoctl apply PROFILE.psf [--library FILE.mlf]\n"
+    "       vexmoctl apply PROFILE.psf [--library FILE.mlf] [--sensor 0xNNNN]\n"
     "       vexmoctl reset\n"
     "The mouse is reached through hidraw, or the simulated mouse when VEXMO_MOUSE_SIM is set.\n";
 
@@ -95,19 +103,50 @@ bool ParseArguments(int argc, char** argv, const std::vector<std::string>& known
     return true;
 }
 
-// A whole number in decimal or with 0x in hexadecimal, within [0, max].
+// A whole number, decimal or with 0x in hexadecimal, within [0, max]. A leading zero does not
+// make a number octal: "010" is ten.
 std::optional<unsigned long> ParseNumber(const std::string& text, unsigned long max)
 {
-    if (text.empty())
+    std::string_view digits = text;
+    int base = 10;
+    if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
+        digits.remove_prefix(2);
+        base = 16;
+    }
+    // from_chars takes no sign, no space and no second prefix.
+    if (digits.empty())
         return std::nullopt;
-    char* end = nullptr;
-    errno = 0;
-    const unsigned long value = std::strtoul(text.c_str(), &end, 0);
-    if (errno != 0 || *end != '\0' || text[0] == '-' || value > max)
+    unsigned long value = 0;
+    const char* end = digits.data() + digits.size();
+    const auto [ptr, ec] = std::from_chars(digits.data(), end, value, base);
+    if (ec != std::errc() || ptr != end || value > max)
         return std::nullopt;
     return value;
 }
 
+std::string SensorText(uint16_t sensor)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%04X", sensor);
+    return text;
+}
+
+// --sensor: the DPI tables of that sensor; false with a message when there are none.
+bool SensorTables(const std::string& text, DpiTables& tables, std::string& error)
+{
+    const auto value = ParseNumber(text, 0xFFFF);
+    if (!value) {
+        error = "--sensor needs a 16-bit number, e.g. 0x3212";
+        return false;
+    }
+    if (!tables.Rebuild(static_cast<uint16_t>(*value))) {
+        error = "no DPI tables for sensor " + SensorText(static_cast<uint16_t>(*value));
+        return false;
+    }
+    return true;
+}
+
+// Inputs are read whatever their write permissions: they are the user's files, handed in.
 bool ReadProfile(const std::string& path, ProfileRecord& record, std::string& error)
 {
     if (!std::filesystem::is_regular_file(path)) {
@@ -115,46 +154,111 @@ bool ReadProfile(const std::string& path, ProfileRecord& record, std::string& er
         return false;
     }
     FillDefaults(record, 0);
-    if (!ReadProfileRecord(record, Utf8ToUtf16(path))) {
+    if (!ReadProfileRecord(record, Utf8ToUtf16(path), CStdioFileEx::Mode::ReadInput)) {
         error = "not a readable profile file: " + path;
         return false;
     }
     return true;
 }
 
-bool ReadLibrary(const Arguments& args, MacroLibrary& library, std::string& error)
+bool ReadLibraryFile(const std::string& path, MacroLibrary& library, std::string& error)
 {
-    const auto it = args.options.find("--library");
-    if (it == args.options.end())
-        return true;
-    if (!std::filesystem::is_regular_file(it->second) ||
-        !ReadMacroLibraryFile(Utf8ToUtf16(it->second), library)) {
-        error = "not a readable macro library file: " + it->second;
+    if (!std::filesystem::is_regular_file(path) ||
+        !ReadMacroLibraryFile(Utf8ToUtf16(path), library, nullptr, CStdioFileEx::Mode::ReadInput)) {
+        error = "not a readable macro library file: " + path;
         return false;
     }
     return true;
 }
 
-const char* const kNoMouse = "no mouse found (neither its cable nor its receiver)";
+// The macro library `reports` uses: the one given, else an empty one.
+bool ReadGivenLibrary(const Arguments& args, MacroLibrary& library, std::string& error)
+{
+    const auto it = args.options.find("--library");
+    return it == args.options.end() || ReadLibraryFile(it->second, library, error);
+}
 
-// The mouse's answer to the identity query; none when it gave no answer.
-std::optional<IdentityStatus> QueryIdentity(ctl::DeviceSession& session)
+// The macro library `apply` uses: the one given, else the user's own, the one the program
+// applies its profiles with. `name` says which, for messages.
+bool ReadApplyLibrary(const Arguments& args, MacroLibrary& library, std::string& name,
+                      std::string& error)
+{
+    if (const auto it = args.options.find("--library"); it != args.options.end()) {
+        name = it->second;
+        return ReadLibraryFile(it->second, library, error);
+    }
+    const std::string path = Utf16ToUtf8(MacroLibraryFilePath(DataFolderPath()));
+    std::error_code ec;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(path, ec))) {
+        // A user who never made a macro has no library file yet: the library is empty.
+        name = path + " (not there, so empty)";
+        return true;
+    }
+    name = path;
+    return ReadLibraryFile(path, library, error);
+}
+
+// Every macro button's macro must be in the library: otherwise the apply would disable the
+// button on the mouse while the profile says it plays a macro.
+bool CheckMacroButtons(const ProfileRecord& profile, const MacroLibrary& library,
+                       const std::string& libraryName, std::string& error)
+{
+    for (int slot = 0; slot < kKeySlotCount; ++slot) {
+        const KeySlot& key = profile.KeySlots[static_cast<size_t>(slot)];
+        if (key.KeyValue[0] != KeyTypeMacro)
+            continue;
+        const MacroItem* item = library.ItemAt(FindLibraryMacro(library, key.MacroKeyIndex));
+        if (item && item->IsMacro())
+            continue;
+        error = "button " + std::to_string(slot + 1) + " plays the macro \"" +
+                Utf16ToUtf8(key.KeyName) + "\" (identity " + std::to_string(key.MacroKeyIndex) +
+                "), which is not in the macro library " + libraryName +
+                "; name the library that holds it with --library";
+        return false;
+    }
+    return true;
+}
+
+// The mouse's answer to the identity query; none when there is none, with `error` saying what
+// came instead.
+std::optional<IdentityStatus> QueryIdentity(ctl::DeviceSession& session, std::string& error)
 {
     std::optional<IdentityStatus> status;
     session.Link().Hooks.DecodeIdentityReply = [&](const Report& reply) { status = ParseIdentityReply(reply); };
-    session.Link().QueryDeviceInfo();
+    switch (session.Link().QueryDeviceInfo()) {
+    case IdentityQueryOutcome::NoHandle:
+    case IdentityQueryOutcome::Failed:
+        error = "the mouse did not answer the identity query";
+        break;
+    case IdentityQueryOutcome::NoData:
+        error = "the mouse answered the identity query twice without data";
+        break;
+    case IdentityQueryOutcome::Answered:
+        if (!status)
+            error = "the mouse's answer to the identity query was not an answer to it";
+        break;
+    }
     return status;
 }
 
-std::string Hex(const Report& report)
+// The DPI tables of the sensor the mouse reports; false with a message when it reports none
+// the tool knows.
+bool MouseSensorTables(ctl::DeviceSession& session, DpiTables& tables, std::string& error)
 {
-    static const char digits[] = "0123456789ABCDEF";
-    std::string out;
-    for (uint8_t b : report) {
-        out += digits[b >> 4];
-        out += digits[b & 15];
+    const std::optional<IdentityStatus> status = QueryIdentity(session, error);
+    if (!status)
+        return false;
+    if (!status->SensorId) {
+        char text[16];
+        std::snprintf(text, sizeof text, "0x%02X", status->SensorCode);
+        error = std::string("the mouse reports the unknown sensor code ") + text;
+        return false;
     }
-    return out;
+    if (!tables.Rebuild(*status->SensorId)) {
+        error = "no DPI tables for the mouse's sensor " + SensorText(*status->SensorId);
+        return false;
+    }
+    return true;
 }
 
 int Reports(int argc, char** argv)
@@ -166,13 +270,11 @@ int Reports(int argc, char** argv)
     if (args.operands.size() != 1)
         return Usage("reports needs exactly one profile file");
 
-    uint16_t sensor = kDefaultSensorId;
-    if (auto it = args.options.find("--sensor"); it != args.options.end()) {
-        const auto value = ParseNumber(it->second, 0xFFFF);
-        if (!value)
-            return Usage("--sensor needs a 16-bit number, e.g. 0x3212");
-        sensor = static_cast<uint16_t>(*value);
-    }
+    DpiTables tables;
+    const auto sensor = args.options.find("--sensor");
+    if (!SensorTables(sensor != args.options.end() ? sensor->second : SensorText(kDefaultSensorId),
+                      tables, error))
+        return Usage(error);
     uint8_t seq = 0;
     if (auto it = args.options.find("--seq"); it != args.options.end()) {
         const auto value = ParseNumber(it->second, 255);
@@ -181,14 +283,8 @@ int Reports(int argc, char** argv)
         seq = static_cast<uint8_t>(*value);
     }
 
-    DpiTables tables;
-    if (!tables.Rebuild(sensor)) {
-        char text[16];
-        std::snprintf(text, sizeof text, "0x%04X", sensor);
-        return Usage(std::string("no DPI tables for sensor ") + text);
-    }
     auto library = std::make_unique<MacroLibrary>();
-    if (!ReadLibrary(args, *library, error))
+    if (!ReadGivenLibrary(args, *library, error))
         return Fail(error);
     ProfileRecord profile;
     if (!ReadProfile(args.operands[0], profile, error))
@@ -214,7 +310,7 @@ int Reports(int argc, char** argv)
     DirtyGroups dirty = DirtyGroups::All();
     ApplyDirtyGroups(capture.Link(), caches, profile, dirty, sources);
     for (const CapturedReport& r : capture.Reports())
-        std::printf("%s\n", Hex(r.report).c_str());
+        std::printf("%s\n", ReportHex(r.report).c_str());
     return 0;
 }
 
@@ -223,11 +319,12 @@ int Info(int argc)
     if (argc > 2)
         return Usage("info takes no arguments");
     ctl::DeviceSession session;
-    if (!session.Open())
-        return Fail(kNoMouse);
-    const std::optional<IdentityStatus> status = QueryIdentity(session);
+    std::string error;
+    if (!session.Open(error))
+        return Fail(error);
+    const std::optional<IdentityStatus> status = QueryIdentity(session, error);
     if (!status)
-        return Fail("the mouse did not answer the identity query");
+        return Fail(error);
     std::printf("link=%s\n", session.Route().c_str());
     std::printf("identity=%s\n", status->MarkFound ? "found" : "missing");
     if (status->SensorId)
@@ -245,25 +342,32 @@ int Apply(int argc, char** argv)
 {
     Arguments args;
     std::string error;
-    if (!ParseArguments(argc, argv, {"--library"}, args, error))
+    if (!ParseArguments(argc, argv, {"--library", "--sensor"}, args, error))
         return Usage(error);
     if (args.operands.size() != 1)
         return Usage("apply needs exactly one profile file");
+    DpiTables tables;
+    const auto sensor = args.options.find("--sensor");
+    if (sensor != args.options.end() && !SensorTables(sensor->second, tables, error))
+        return Usage(error);
     auto library = std::make_unique<MacroLibrary>();
-    if (!ReadLibrary(args, *library, error))
+    std::string libraryName;
+    if (!ReadApplyLibrary(args, *library, libraryName, error))
         return Fail(error);
     ProfileRecord profile;
     if (!ReadProfile(args.operands[0], profile, error))
         return Fail(error);
+    if (!CheckMacroButtons(profile, *library, libraryName, error))
+        return Fail(error);
 
     ctl::DeviceSession session;
-    if (!session.Open())
-        return Fail(kNoMouse);
-    // The DPI codes are the mouse's own sensor's.
-    const std::optional<IdentityStatus> status = QueryIdentity(session);
-    DpiTables tables;
-    if (!status || !status->SensorId || !tables.Rebuild(*status->SensorId))
-        tables.Rebuild(kDefaultSensorId);
+    if (!session.Open(error))
+        return Fail(error);
+    // The DPI codes are the mouse's own sensor's; the tables of another sensor would set other
+    // DPI values than the profile's. Only --sensor may stand in for the mouse's word.
+    if (sensor == args.options.end() && !MouseSensorTables(session, tables, error))
+        return Fail(error + "; to apply anyway, name the sensor with --sensor, e.g. --sensor " +
+                    SensorText(kDefaultSensorId));
 
     CommandSources sources;
     sources.Dpi = &tables;
@@ -272,7 +376,10 @@ int Apply(int argc, char** argv)
     DeviceCaches caches = CachesHoldingNothingOf(profile, sources);
     caches.MacroRefreshPending = 1;
     DirtyGroups dirty = DirtyGroups::All();
+    ctl::SendCheck check(session.Link());
     ApplyDirtyGroups(session.Link(), caches, profile, dirty, sources);
+    if (!check.Failure().empty())
+        return Fail(check.Failure());
     return 0;
 }
 
@@ -281,9 +388,13 @@ int Reset(int argc)
     if (argc > 2)
         return Usage("reset takes no arguments");
     ctl::DeviceSession session;
-    if (!session.Open())
-        return Fail(kNoMouse);
+    std::string error;
+    if (!session.Open(error))
+        return Fail(error);
+    ctl::SendCheck check(session.Link());
     SendFactoryReset(session.Link());
+    if (!check.Failure().empty())
+        return Fail(check.Failure());
     return 0;
 }
 

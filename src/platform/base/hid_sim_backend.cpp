@@ -175,8 +175,31 @@ std::vector<std::string> SimSocketBackend::EnumerateInterfaces()
     return words ? *words : std::vector<std::string>{};
 }
 
-std::unique_ptr<HidDevice> SimSocketBackend::Open(const std::string& path)
+std::vector<HidListedInterface> SimSocketBackend::ListInterfaces()
 {
+    SimLineSocket conn;
+    std::string reply;
+    if (!conn.Connect(socketPath_, timeoutMs_) || !conn.Request("list", reply, timeoutMs_))
+        return {};
+    auto words = OkWords(reply);
+    if (!words || words->size() % 3 != 0)
+        return {};
+    std::vector<HidListedInterface> listed;
+    for (size_t i = 0; i < words->size(); i += 3) {
+        HidListedInterface& entry = listed.emplace_back();
+        entry.Path = (*words)[i];
+        unsigned long vid, pid;
+        if (ParseNumber((*words)[i + 1], 16, 0xFFFF, vid) &&
+            ParseNumber((*words)[i + 2], 16, 0xFFFF, pid))
+            entry.Ids = HidAttributes{uint16_t(vid), uint16_t(pid), 0};
+    }
+    return listed;
+}
+
+std::unique_ptr<HidDevice> SimSocketBackend::Open(const std::string& path, HidOpenError* error)
+{
+    if (error)
+        *error = HidOpenError::Failed;
     if (path.empty() || path.find_first_of(" \n") != std::string::npos)
         return nullptr;
     SimLineSocket conn;
@@ -184,8 +207,13 @@ std::unique_ptr<HidDevice> SimSocketBackend::Open(const std::string& path)
     if (!conn.Connect(socketPath_, timeoutMs_) || !conn.Request("open " + path, reply, timeoutMs_))
         return nullptr;
     auto words = OkWords(reply);
-    if (!words || words->size() != 1)
+    if (!words || words->size() != 1) {
+        if (error && reply.rfind(kSimAccessDeniedReply, 0) == 0)
+            *error = HidOpenError::AccessDenied;
         return nullptr;
+    }
+    if (error)
+        *error = HidOpenError::None;
     return std::make_unique<SimSocketDevice>(socketPath_, timeoutMs_, std::move(conn), (*words)[0]);
 }
 

@@ -18,7 +18,10 @@ class SimSocketBackend : public HidBackend {
 public:
     explicit SimSocketBackend(std::string socketPath, int timeoutMs = 3000);
     std::vector<std::string> EnumerateInterfaces() override;
-    std::unique_ptr<HidDevice> Open(const std::string& path) override;
+    // With every interface's ids, as a system lists them.
+    std::vector<HidListedInterface> ListInterfaces() override;
+    std::unique_ptr<HidDevice> Open(const std::string& path,
+                                    HidOpenError* error = nullptr) override;
 
 private:
     std::string socketPath_;

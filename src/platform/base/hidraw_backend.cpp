@@ -178,16 +178,30 @@ std::vector<std::string> HidrawBackend::EnumerateInterfaces()
     return paths;
 }
 
-std::unique_ptr<HidDevice> HidrawBackend::Open(const std::string& path)
+std::vector<HidListedInterface> HidrawBackend::ListInterfaces()
 {
+    std::vector<HidListedInterface> listed;
+    for (HidrawInterface& i : EnumerateHidraw(roots_))
+        listed.push_back({std::move(i.Path), i.Attributes});
+    return listed;
+}
+
+std::unique_ptr<HidDevice> HidrawBackend::Open(const std::string& path, HidOpenError* error)
+{
+    auto fail = [error](HidOpenError why) -> std::unique_ptr<HidDevice> {
+        if (error)
+            *error = why;
+        return nullptr;
+    };
     std::optional<HidrawInterface> info = FindHidrawInterface(roots_, path);
     if (!info)
-        return nullptr;
+        return fail(HidOpenError::Failed);
     // Non-blocking so that a read after poll can never hang; the ioctls do not depend on it.
     const int fd = RetryOnEintr(
         [&] { return ::open(info->NodePath.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK); });
     if (fd < 0)
-        return nullptr;
+        return fail(errno == EACCES || errno == EPERM ? HidOpenError::AccessDenied
+                                                      : HidOpenError::Failed);
     // The node number may have gone to another device since sysfs was read; its caps would be
     // wrong, so refuse it (the caller checks the ids again anyway).
     hidraw_devinfo raw{};
@@ -195,9 +209,14 @@ std::unique_ptr<HidDevice> HidrawBackend::Open(const std::string& path)
         (static_cast<uint16_t>(raw.vendor) != info->Attributes.VendorID ||
          static_cast<uint16_t>(raw.product) != info->Attributes.ProductID)) {
         ::close(fd);
-        return nullptr;
+        return fail(HidOpenError::Failed);
     }
-    return MakeHidrawDevice(fd, std::move(*info));
+    std::unique_ptr<HidDevice> device = MakeHidrawDevice(fd, std::move(*info));
+    if (!device)
+        return fail(HidOpenError::Failed);
+    if (error)
+        *error = HidOpenError::None;
+    return device;
 }
 
 } // namespace vexmo

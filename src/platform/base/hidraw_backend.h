@@ -22,9 +22,13 @@ public:
     explicit HidrawBackend(HidrawRoots roots = {});
 
     std::vector<std::string> EnumerateInterfaces() override;
-    // Null when the path names no interface present now or the node cannot be opened
-    // (permissions), or when the node has been handed to another device meanwhile.
-    std::unique_ptr<HidDevice> Open(const std::string& path) override;
+    // With the ids sysfs gives for each node, read without opening any node.
+    std::vector<HidListedInterface> ListInterfaces() override;
+    // Null when the path names no interface present now or the node cannot be opened, or when
+    // the node has been handed to another device meanwhile. A node whose permissions keep
+    // this user out gives HidOpenError::AccessDenied.
+    std::unique_ptr<HidDevice> Open(const std::string& path,
+                                    HidOpenError* error = nullptr) override;
 
 private:
     HidrawRoots roots_;

@@ -11,6 +11,10 @@
 
 namespace vexmo {
 
+// The first words of the answer to an open that the simulated mouse refuses for want of
+// permission, as a hidraw node that belongs to root does.
+inline constexpr const char* kSimAccessDeniedReply = "err access denied";
+
 // The socket named by VEXMO_MOUSE_SIM; empty when the variable is unset or empty.
 std::string SimSocketPathFromEnv();
 

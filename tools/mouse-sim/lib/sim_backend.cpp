@@ -40,9 +40,21 @@ std::vector<std::string> SimHidBackend::EnumerateInterfaces()
     return paths;
 }
 
-std::unique_ptr<HidDevice> SimHidBackend::Open(const std::string& path)
+std::vector<HidListedInterface> SimHidBackend::ListInterfaces()
 {
-    SimMouse::Handle handle = mouse_.Open(path);
+    std::vector<HidListedInterface> listed;
+    for (auto& i : mouse_.Interfaces())
+        listed.push_back({i.path, i.attributes});
+    return listed;
+}
+
+std::unique_ptr<HidDevice> SimHidBackend::Open(const std::string& path, HidOpenError* error)
+{
+    bool denied = false;
+    SimMouse::Handle handle = mouse_.Open(path, &denied);
+    if (error)
+        *error = handle ? HidOpenError::None
+                        : denied ? HidOpenError::AccessDenied : HidOpenError::Failed;
     if (!handle)
         return nullptr;
     return std::make_unique<SimHidDevice>(mouse_, handle);

@@ -12,7 +12,10 @@ class SimHidBackend : public HidBackend {
 public:
     explicit SimHidBackend(SimMouse& mouse) : mouse_(mouse) {}
     std::vector<std::string> EnumerateInterfaces() override;
-    std::unique_ptr<HidDevice> Open(const std::string& path) override;
+    // With every interface's ids, as a system lists them.
+    std::vector<HidListedInterface> ListInterfaces() override;
+    std::unique_ptr<HidDevice> Open(const std::string& path,
+                                    HidOpenError* error = nullptr) override;
 
 private:
     SimMouse& mouse_;

@@ -23,6 +23,7 @@ const std::map<std::string, Syntax>& Commands()
     static const std::map<std::string, Syntax> table = {
         {"plug", {Kind::Plug, "plug cable|receiver"}},
         {"unplug", {Kind::Unplug, "unplug cable|receiver"}},
+        {"deny", {Kind::Deny, "deny cable|receiver 0|1   (refuse opens for want of permission)"}},
         {"sensor", {Kind::Sensor, "sensor CODE            (0..255, e.g. 0x12)"}},
         {"battery", {Kind::Battery, "battery PERCENT        (0..255)"}},
         {"charging", {Kind::Charging, "charging STATE         (0 not, 1 charging, 2 full)"}},
@@ -61,7 +62,7 @@ const std::vector<std::string>& SimControlUsage()
 {
     static const std::vector<std::string> lines = [] {
         std::vector<std::string> out;
-        for (const char* name : {"plug", "unplug", "sensor", "battery", "charging", "show",
+        for (const char* name : {"plug", "unplug", "deny", "sensor", "battery", "charging", "show",
                                  "input-feature", "dpi-button", "rate-button", "input", "late",
                                  "log", "clear-log", "state", "clear-state", "status", "quit"})
             out.push_back(Commands().at(name).usage);
@@ -97,6 +98,15 @@ bool ParseSimControl(const std::vector<std::string>& words, SimControlCommand& o
             return bad();
         auto link = SimLinkFromName(words[1]);
         if (!link)
+            return bad();
+        c.link = *link;
+        break;
+    }
+    case Kind::Deny: {
+        if (args != 2)
+            return bad();
+        auto link = SimLinkFromName(words[1]);
+        if (!link || !Number(words[2], 1, c.first))
             return bad();
         c.link = *link;
         break;
@@ -170,6 +180,9 @@ std::string ApplySimControl(SimMouse& mouse, const SimControlCommand& c,
         return "ok";
     case Kind::Unplug:
         mouse.Unplug(c.link);
+        return "ok";
+    case Kind::Deny:
+        mouse.SetDenied(c.link, c.first != 0);
         return "ok";
     case Kind::Sensor:
         mouse.SetSensorCode(uint8_t(c.first));

@@ -11,7 +11,7 @@ namespace vexmo {
 
 struct SimControlCommand {
     enum class Kind {
-        Plug, Unplug, Sensor, Battery, Charging, Show, InputFeature, DpiButton, RateButton,
+        Plug, Unplug, Deny, Sensor, Battery, Charging, Show, InputFeature, DpiButton, RateButton,
         Input, Late, Log, ClearLog, State, ClearState, Status, Quit,
     };
     Kind kind = Kind::Status;

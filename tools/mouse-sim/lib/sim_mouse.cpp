@@ -146,12 +146,19 @@ std::optional<SimInterface> SimMouse::FindInterface(const std::string& path) con
 
 // ---- handles ---------------------------------------------------------------------------------
 
-SimMouse::Handle SimMouse::Open(const std::string& path)
+SimMouse::Handle SimMouse::Open(const std::string& path, bool* denied)
 {
     std::lock_guard lock(mutex_);
+    if (denied)
+        *denied = false;
     for (auto& i : InterfacesLocked()) {
         if (i.path != path)
             continue;
+        if (i.link && links_[int(*i.link)].denied) {
+            if (denied)
+                *denied = true;
+            return 0;
+        }
         if (!i.openable)
             return 0;
         OpenHandle h;
@@ -412,6 +419,12 @@ void SimMouse::SetInputAlsoFeature(bool on)
 {
     std::lock_guard lock(mutex_);
     options_.inputAlsoFeature = on;
+}
+
+void SimMouse::SetDenied(SimLink link, bool denied)
+{
+    std::lock_guard lock(mutex_);
+    links_[int(link)].denied = denied;
 }
 
 void SimMouse::AnswerLate(int n)

@@ -100,11 +100,12 @@ public:
     std::vector<SimInterface> Interfaces() const;
     std::optional<SimInterface> FindInterface(const std::string& path) const;
 
-    // Handles: Open gives 0 when the interface is absent or cannot be opened. A handle stays
+    // Handles: Open gives 0 when the interface is absent or cannot be opened; *denied then
+    // tells whether it was refused for want of permission (see SetDenied). A handle stays
     // valid until Close, but fails every operation once its link has been unplugged (also
     // after a replug).
     using Handle = uint64_t;
-    Handle Open(const std::string& path);
+    Handle Open(const std::string& path, bool* denied = nullptr);
     void Close(Handle handle);
     bool GetAttributes(Handle handle, HidAttributes& out);
     bool GetCaps(Handle handle, HidCaps& out);
@@ -125,6 +126,9 @@ public:
     void SetCharging(uint8_t state);
     void SetShowBit(uint8_t show);
     void SetInputAlsoFeature(bool on);
+    // While set, the link's interfaces are listed but refuse every open for want of
+    // permission, as hidraw nodes do that belong to root. Handles already open stay usable.
+    void SetDenied(SimLink link, bool denied);
     // The next n identity queries are answered with data length 0.
     void AnswerLate(int n);
 
@@ -176,6 +180,7 @@ private:
         bool plugged = false;
         uint64_t epoch = 0;              // changes on every unplug
         SimReport reply{};               // what GetFeature returns
+        bool denied = false;             // opens refused for want of permission
         std::deque<SimReport> pendingInputs;
     };
 

@@ -202,15 +202,25 @@ void SimServer::Serve(Connection& conn)
         const std::string cmd = words.empty() ? std::string() : words[0];
         bool sent = true;
 
+        bool denied = false;
         if (cmd == "enum" && words.size() == 1) {
             std::string text = "ok";
             for (const auto& i : mouse_.Interfaces())
                 text += " " + i.path;
             sent = reply(text);
+        } else if (cmd == "list" && words.size() == 1) {
+            std::string text = "ok";
+            for (const auto& i : mouse_.Interfaces()) {
+                char ids[16];
+                std::snprintf(ids, sizeof ids, " %04x %04x", i.attributes.VendorID,
+                              i.attributes.ProductID);
+                text += " " + i.path + ids;
+            }
+            sent = reply(text);
         } else if (cmd == "open" && words.size() == 2) {
             if (handle) {
                 sent = reply("err this connection already holds a device");
-            } else if (SimMouse::Handle h = mouse_.Open(words[1])) {
+            } else if (SimMouse::Handle h = mouse_.Open(words[1], &denied)) {
                 handle = std::make_shared<SharedHandle>(mouse_, h);
                 {
                     std::lock_guard lock(mutex_);
@@ -218,6 +228,8 @@ void SimServer::Serve(Connection& conn)
                     handles_[h] = handle;
                 }
                 sent = reply("ok " + std::to_string(h));
+            } else if (denied) {
+                sent = reply(std::string(kSimAccessDeniedReply) + " to " + words[1]);
             } else {
                 sent = reply("err cannot open " + words[1]);
             }
