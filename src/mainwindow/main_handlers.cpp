@@ -10,6 +10,7 @@
 #include "data/settings_store.h"
 #include "device/device_link.h"
 #include "device/setting_commands.h"
+#include "platform/base/mouse_access.h"
 #include "mainwindow/attention_dlg.h"
 #include "mainwindow/firmware_reset_dlg.h"
 #include "mainwindow/progress_bar_dlg.h"
@@ -522,10 +523,13 @@ void CVexmoDlg::ShowConnectNotice()
     const bool receiver = link_ && link_->ReceiverLink.FeatureHandle;
     if (cable || (receiver && DeviceShowFlag))
         return;
-    const int text = receiver ? kTextMouseNotAnswering : kTextNoMouse;
+    QString message = Text(receiver ? kTextMouseNotAnswering : kTextNoMouse);
+    // A mouse the user may not open is not a missing mouse: say what to do about it.
+    if (!receiver && link_ && link_->MouseAccessDenied())
+        message = QString::fromLatin1(kMouseAccessDeniedShortText);
     // Modeless and on top: the window goes on working behind it; closing it only hides it, and
     // the window deletes it when it goes.
-    connectNotice_ = std::make_unique<CAttentionDlg>(QString(), Text(text), nullptr);
+    connectNotice_ = std::make_unique<CAttentionDlg>(QString(), message, nullptr);
     connectNotice_->ShowModelessTopmost();
 }
 

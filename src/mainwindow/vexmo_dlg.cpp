@@ -64,9 +64,10 @@ bool CVexmoDlg::OnInitDialog()
     InstallMissingDataFiles(ModuleFolder, DataFolder);
 
     if (services_.ScreenWidth <= 0 || services_.ScreenHeight <= 0) {
-        const QSize screen = FullScreenSize();
-        services_.ScreenWidth = screen.width();
-        services_.ScreenHeight = screen.height();
+        const QRect area = WorkArea();
+        services_.ScreenWidth = area.width();
+        services_.ScreenHeight = area.height();
+        workAreaOrigin_ = area.topLeft();
     }
     UiScale = ChooseUiScale(services_.ScreenWidth, services_.ScreenHeight);
     DpiRatio = services_.DpiRatio > 0.0f ? services_.DpiRatio : ScreenDpiRatio();
@@ -115,7 +116,8 @@ void CVexmoDlg::PlaceWindow()
     const int x = services_.ScreenWidth > width ? static_cast<int>((services_.ScreenWidth - width) * 0.5) : 0;
     const int y = services_.ScreenHeight > height ? static_cast<int>((services_.ScreenHeight - height) * 0.5) : 0;
     setFixedSize(width, height);
-    move(x, y);
+    // Within the work area: a panel at the top or the left does not cover the window.
+    move(workAreaOrigin_.x() + x, workAreaOrigin_.y() + y);
 }
 
 void CVexmoDlg::BringToFront()

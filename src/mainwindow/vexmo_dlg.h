@@ -194,6 +194,7 @@ private:
     std::array<QImage, 10> numberImages_;
     // The notice of a missing or silent mouse; modeless, it stays until closed.
     std::unique_ptr<CAttentionDlg> connectNotice_;
+    QPoint workAreaOrigin_;
     bool destroyed_ = false;
     bool applying_ = false;
 };

@@ -2,6 +2,8 @@
 // presses (xdotool): the reports the simulated mouse receives must be exactly those the device
 // commands compute for the profile the program saved, and the window's own buttons must work.
 
+#include "xvfb_server.h"
+
 #include <QDir>
 #include <QProcess>
 #include <QRegularExpression>
@@ -43,7 +45,7 @@ private:
     QTemporaryDir dir_;
     QString socket_;
     QString display_;
-    QProcess xvfb_;
+    vexmo::test::XvfbServer xvfb_;
     QProcess sim_;
     QProcess vexmo_;
     QString window_;
@@ -100,13 +102,8 @@ private slots:
         QFile::setPermissions(dir_.path() + "/run", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         socket_ = dir_.path() + "/sim.sock";
 
-        // Xvfb picks a free display number and writes it to the descriptor it is given.
-        xvfb_.setProcessChannelMode(QProcess::SeparateChannels);
-        xvfb_.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1920x1080x24", "-nolisten", "tcp"});
-        QVERIFY(xvfb_.waitForStarted(kWaitMs));
-        QTRY_VERIFY_WITH_TIMEOUT(xvfb_.canReadLine() || xvfb_.waitForReadyRead(100), kWaitMs);
-        display_ = ":" + QString::fromUtf8(xvfb_.readLine()).trimmed();
-        QVERIFY(display_.size() > 1);
+        display_ = xvfb_.Start("1920x1080x24");
+        QVERIFY(!display_.isEmpty());
 
         sim_.start(VEXMO_SIM_BIN, {"serve", "--socket", socket_, "--cable"});
         QVERIFY(sim_.waitForStarted(kWaitMs));
@@ -124,10 +121,7 @@ private slots:
             if (!sim_.waitForFinished(kWaitMs))
                 sim_.kill();
         }
-        if (xvfb_.state() != QProcess::NotRunning) {
-            xvfb_.terminate();
-            xvfb_.waitForFinished(kWaitMs);
-        }
+        xvfb_.Stop();
     }
 
     void pointerAndKeysReachTheMouse()

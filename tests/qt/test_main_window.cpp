@@ -14,6 +14,7 @@
 #include "mainwindow/firmware_reset_dlg.h"
 #include "mainwindow/progress_bar_dlg.h"
 #include "mainwindow/vexmo_dlg.h"
+#include "platform/base/mouse_access.h"
 #include "resources/init_resources.h"
 #include "sim_backend.h"
 #include "sim_mouse.h"
@@ -433,6 +434,7 @@ private slots:
         QTest::newRow("cable answers") << true << false << 1 << 0;
         QTest::newRow("receiver, mouse shown") << false << true << 1 << 0;
         QTest::newRow("receiver, mouse silent") << false << true << 0 << 156;
+        QTest::newRow("cable the user may not open") << true << false << 1 << -1;
     }
 
     void connectNoticeSaysWhatIsMissing()
@@ -446,6 +448,8 @@ private slots:
         options.receiver = receiver;
         options.showBit = static_cast<uint8_t>(showBit);
         SimMouse mouse(options);
+        if (text == -1)
+            mouse.SetDenied(SimLink::Cable, true);
         SimHidBackend backend(mouse);
         auto dlg = Start(cable || receiver ? &backend : nullptr);
         dlg->DeviceShowFlag = showBit;
@@ -460,7 +464,9 @@ private slots:
             QVERIFY(!notice);
         } else {
             QVERIFY(notice);
-            QCOMPARE(notice->Message(), QString::fromStdU16String(LanguageTexts[text]));
+            const QString expected = text == -1 ? QString::fromLatin1(kMouseAccessDeniedShortText)
+                                                : QString::fromStdU16String(LanguageTexts[text]);
+            QCOMPARE(notice->Message(), expected);
             QVERIFY(notice->windowFlags() & Qt::WindowStaysOnTopHint);
         }
     }

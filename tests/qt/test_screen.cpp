@@ -4,6 +4,7 @@
 
 #include "core/process_values.h"
 #include "platform/screen.h"
+#include "xvfb_server.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -39,7 +40,7 @@ class TestScreen : public QObject {
     Q_OBJECT
 
 private:
-    QProcess xvfb_;
+    vexmo::test::XvfbServer xvfb_;
     QString display_;
 
     QString Run(const QString& program, const QStringList& args)
@@ -63,20 +64,13 @@ private slots:
             QSKIP("needs Xvfb and xprop (scripts/install-deps installs them)");
         // A screen that earns scale 2 as a whole, but only 1.5 without its 40-pixel panel.
         // No reset when a client leaves: the work area set by one client must stay for the next.
-        xvfb_.start(xvfb, {"-displayfd", "1", "-screen", "0", "2560x1640x24", "-nolisten", "tcp",
-                           "-noreset"});
-        QVERIFY(xvfb_.waitForStarted(kWaitMs));
-        QTRY_VERIFY_WITH_TIMEOUT(xvfb_.canReadLine(), kWaitMs);
-        display_ = ":" + QString::fromLatin1(xvfb_.readLine()).trimmed();
+        display_ = xvfb_.Start("2560x1640x24", {"-noreset"});
+        QVERIFY(!display_.isEmpty());
     }
 
     void cleanupTestCase()
     {
-        if (xvfb_.state() != QProcess::NotRunning) {
-            xvfb_.terminate();
-            if (!xvfb_.waitForFinished(kWaitMs))
-                xvfb_.kill();
-        }
+        xvfb_.Stop();
     }
 
     void scaleAndCentringTakeTheWorkArea()
