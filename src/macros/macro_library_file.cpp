@@ -91,12 +91,10 @@ std::optional<MacroLocation> ParseLocation(std::u16string_view line)
     return MacroLocation{values[0], values[1], values[2], values[3]};
 }
 
-// Decodes the 336 actions of an "AllAction" value; false, with `key` partly written, unless the
-// value is exactly 2688 hexadecimal digits.
+// Decodes the 336 actions of an "AllAction" value of exactly 2688 characters; false, with `key`
+// partly written, when one of them is not a hexadecimal digit.
 bool ReadAllActions(std::u16string_view value, MacroKey& key)
 {
-    if (value.size() != kAllActionDigits)
-        return false;
     for (unsigned i = 0; i < MacroKey::kMaxActions; ++i) {
         uint8_t bytes[4];
         for (std::size_t b = 0; b < 4; ++b) {
@@ -152,9 +150,12 @@ public:
         if (!NextValue(keyIndex) || !NextValue(loopType) || !NextValue(loopNum) ||
             !NextValue(actionCount) || !NextValue(commandCount) || !Next())
             return Record::Broken;
+        // The length keeps the record's shape; a wrong digit only spoils this record's content.
         const auto actions = ValueOf(line_);
-        if (!actions || !ReadAllActions(*actions, *key))
+        if (!actions || actions->size() != kAllActionDigits)
             return Record::Broken;
+        if (!ReadAllActions(*actions, *key))
+            return Record::Skipped;
 
         if (!location->AddressesSlot() || actionCount < 0 ||
             actionCount > int64_t(MacroKey::kMaxActions) || commandCount < 0 ||

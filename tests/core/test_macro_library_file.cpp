@@ -417,7 +417,6 @@ TEST_F(LibraryFileTest, BrokenRecordEndsTheReadKeepingWhatWasPlaced)
         {"value line ending in =", macro([](MacroText& m) { m.loopNum = u""; })},
         {"AllAction of 2687", macro([](MacroText& m) { m.allAction = AllAction(u"", 2687); })},
         {"AllAction of 2689", macro([](MacroText& m) { m.allAction = AllAction(u"", 2689); })},
-        {"AllAction not hex", macro([](MacroText& m) { m.allAction = AllAction(u"0300003G"); })},
         {"AllAction line missing", [&] {
              std::u16string r = macro([](MacroText&) {});
              return r.substr(0, r.rfind(u"AllAction="));
@@ -476,6 +475,10 @@ TEST_F(LibraryFileTest, RecordOutsideTheLibraryIsSkippedAndReadingGoesOn)
         {"command count 169", macro([](MacroText& m) { m.commandNum = u"169"; })},
         // Its low 8 bits would be 44, but the written count is already wrong.
         {"command count 300", macro([](MacroText& m) { m.commandNum = u"300"; })},
+        {"AllAction not hex at the start", macro([](MacroText& m) { m.allAction = AllAction(u"0300003G"); })},
+        {"AllAction not hex at the end",
+         macro([](MacroText& m) { m.allAction = AllAction(u"").substr(0, 2697) + u"x"; })},
+        {"AllAction with a blank", macro([](MacroText& m) { m.allAction = AllAction(u"03 00032"); })},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
