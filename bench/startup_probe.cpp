@@ -2,6 +2,8 @@
 // Prints the milliseconds from that launch to the moment the window is exposed, then exits.
 //   bench_startup vexmo LAUNCH_NS   the main window, brought up as the program does
 //   bench_startup bare LAUNCH_NS    an empty QWidget of the same size, for comparison
+//   bench_startup memory 0          the main window as above; prints instead the resident memory
+//                                   in MiB once the window has been shown and idle for 2 s
 
 #include "mainwindow/vexmo_dlg.h"
 #include "platform/base/system_clock.h"
@@ -26,6 +28,20 @@ double MsSince(long long launchNs)
     return static_cast<double>(nowNs - launchNs) / 1e6;
 }
 
+// VmRSS of this process.
+double ResidentMiB()
+{
+    long kib = 0;
+    if (FILE* status = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, status))
+            if (std::sscanf(line, "VmRSS: %ld kB", &kib) == 1)
+                break;
+        std::fclose(status);
+    }
+    return double(kib) / 1024.0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -35,6 +51,7 @@ int main(int argc, char** argv)
         return 2;
     }
     const bool bare = std::strcmp(argv[1], "bare") == 0;
+    const bool memory = std::strcmp(argv[1], "memory") == 0;
     const long long launchNs = std::atoll(argv[2]);
 
     vexmo::DisableToolkitScaling();
@@ -55,6 +72,11 @@ int main(int argc, char** argv)
     dlg.OnInitDialog();
     if (!QTest::qWaitForWindowExposed(&dlg))
         return 1;
+    if (memory) {
+        QTest::qWait(2000);
+        std::printf("%.1f\n", ResidentMiB());
+        return 0;
+    }
     std::printf("%.2f\n", MsSince(launchNs));
     return 0;
 }

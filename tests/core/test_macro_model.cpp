@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 using namespace vexmo;
 
@@ -756,4 +760,67 @@ TEST(MacroLibrary, ClearLibraryEmptiesEverySlotEvenWithGaps)
     EXPECT_EQ(lib.ItemAt(Loc::Level2(59, 59, 59))->key, nullptr);
     EXPECT_EQ(lib.ItemAt(Loc::Level1(7, 3))->MacroItemIsFolder, 0);
     EXPECT_EQ(lib.NextMacroKeyIndex, 77u);
+}
+
+namespace {
+
+long ResidentKiB()
+{
+    long size = 0, pages = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &size, &pages) != 2)
+            pages = 0;
+        std::fclose(statm);
+    }
+    return pages * (::sysconf(_SC_PAGESIZE) / 1024);
+}
+
+} // namespace
+
+TEST(MacroLibrary, ListsTakeMemoryOnlyOnceWritten)
+{
+    // The program holds two libraries for its whole run, nearly always with few items.
+    const long before = ResidentKiB();
+    auto main = std::make_unique<MacroLibrary>();
+    auto staging = std::make_unique<MacroLibrary>();
+    const long grown = ResidentKiB() - before;
+    EXPECT_LT(grown, 1024) << "KiB resident for two empty libraries";
+
+    MacroLibrary& lib = *main;
+    EXPECT_EQ(lib.ListsInUse(), 0u);
+    // Reading any slot, searching and counting rows take none.
+    const MacroLibrary& view = lib;
+    EXPECT_TRUE(view.ItemAt(Loc::Level2(59, 59, 59))->IsFree());
+    EXPECT_FALSE(view.NameExistsAmongSiblings(u"x", Loc::Level2(3, 4, 5)));
+    EXPECT_FALSE(view.ContainsMacroKeyIndex(Loc::Level0(0), 1));
+    EXPECT_EQ(view.CountVisibleRows(), 0);
+    lib.CollapseAllFolders();
+    EXPECT_EQ(lib.ListsInUse(), 0u);
+
+    // A macro two folders down: the folder's list and the subfolder's list.
+    const Loc f = AddFolder(lib, u"F", Loc::None(), true);
+    const Loc g = AddFolder(lib, u"G", f, true);
+    const Loc m = AddMacro(lib, u"m", g);
+    EXPECT_EQ(m, Loc::Level2(0, 0, 0));
+    EXPECT_EQ(lib.ListsInUse(), 2u);
+    // A refused add takes nothing.
+    MacroLocation at = g;
+    EXPECT_EQ(lib.AddMacroKey(u"m", at), AddResult::NameExists);
+    EXPECT_EQ(lib.AddFolder(u"deep", at), AddResult::NotAdded);
+    EXPECT_EQ(lib.ListsInUse(), 2u);
+
+    // Deleting the top-level folder gives back its lists; later folders keep theirs, moved.
+    const Loc f2 = AddFolder(lib, u"F2");
+    AddMacro(lib, u"m2", AddFolder(lib, u"G2", f2));
+    EXPECT_EQ(lib.ListsInUse(), 4u);
+    ASSERT_TRUE(lib.DeleteItem(f));
+    EXPECT_EQ(lib.ListsInUse(), 2u);
+    EXPECT_EQ(lib.ItemAt(Loc::Level2(0, 0, 0))->MacroItemName, u"m2");
+    ASSERT_TRUE(lib.DeleteItem(Loc::Level1(0, 0)));
+    EXPECT_EQ(lib.ListsInUse(), 1u);
+
+    lib.SetMacroItemAt(Loc::Level2(59, 59, 59), u"last", std::make_unique<MacroKey>(u"last"));
+    lib.ClearLibrary();
+    EXPECT_EQ(lib.ListsInUse(), 0u);
+    EXPECT_EQ(staging->ListsInUse(), 0u);
 }
