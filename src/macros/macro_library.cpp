@@ -9,7 +9,7 @@ namespace {
 
 constexpr int N = MacroLibrary::kListSize;
 
-bool ListHasName(const MacroItem* list, const std::u16string& name)
+bool ListHasName(const MacroItem* list, const MacroName& name)
 {
     // No item carries an empty name: an empty name only marks free slots.
     if (name.empty())
@@ -60,7 +60,7 @@ void CloseGap(ListSlot* lists, int at)
 
 void MacroItem::Clear()
 {
-    std::u16string().swap(MacroItemName);
+    MacroItemName.clear();
     key.reset();
     MacroItemIsFolder = 0;
     MacroItemFolderIsOpen = 0;
@@ -164,8 +164,9 @@ MacroItem* MacroLibrary::TargetItemsToWrite(const Target& target)
     }
 }
 
-AddResult MacroLibrary::Add(const std::u16string& name, MacroLocation& selection, bool folder)
+AddResult MacroLibrary::Add(const std::u16string& text, MacroLocation& selection, bool folder)
 {
+    const MacroName name(text);
     if (name.empty())
         return AddResult::NotAdded;
     const Target target = TargetList(selection, folder);

@@ -14,7 +14,7 @@ namespace vexmo {
 
 // One slot of the tree. An empty name means the slot is free.
 struct MacroItem {
-    std::u16string MacroItemName;
+    MacroName MacroItemName;
     std::unique_ptr<MacroKey> key; // present exactly for macro items
     int32_t MacroItemIsFolder = 0;
     int32_t MacroItemFolderIsOpen = 0;
@@ -77,6 +77,7 @@ public:
     void ClearLibrary();
     void CollapseAllFolders();
 
+    // Names are compared as they would be stored (MacroName): "a\nb" finds an item "a b".
     // Whether the sibling list holding location (the top-level list for no location) has an
     // item named exactly so; the item itself counts.
     bool NameExistsAmongSiblings(const std::u16string& name, const MacroLocation& location) const;

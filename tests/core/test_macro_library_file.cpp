@@ -82,8 +82,8 @@ std::string FirstDifference(const MacroLibrary& a, const MacroLibrary& b)
             return;
         if (x.MacroItemName != y.MacroItemName || x.MacroItemIsFolder != y.MacroItemIsFolder ||
             x.MacroItemFolderIsOpen != y.MacroItemFolderIsOpen || !x.key != !y.key) {
-            diff = "item at " + Show(l) + ": " + Narrow(x.MacroItemName) + " vs " +
-                   Narrow(y.MacroItemName);
+            diff = "item at " + Show(l) + ": " + Narrow(std::u16string(x.MacroItemName)) + " vs " +
+                   Narrow(std::u16string(y.MacroItemName));
             return;
         }
         if (!x.key)
@@ -94,7 +94,7 @@ std::string FirstDifference(const MacroLibrary& a, const MacroLibrary& b)
             p.ActionCount != q.ActionCount || p.Actions != q.Actions ||
             p.MacroKeyLoopType != q.MacroKeyLoopType || p.MacroKeyLoopNum != q.MacroKeyLoopNum ||
             p.MacroCommandActionNum != q.MacroCommandActionNum)
-            diff = "macro at " + Show(l) + " (" + Narrow(x.MacroItemName) + ")";
+            diff = "macro at " + Show(l) + " (" + Narrow(std::u16string(x.MacroItemName)) + ")";
     });
     return diff;
 }
@@ -241,6 +241,25 @@ protected:
     }
     const MacroItem& At(const Loc& l) const { return *back.ItemAt(l); }
 };
+
+TEST_F(LibraryFileTest, PastedLineBreaksInNamesCostNothingAtTheNextLoad)
+{
+    Loc at;
+    ASSERT_EQ(lib.AddFolder(u"Games\r\n", at), AddResult::Added);
+    ASSERT_EQ(lib.AddMacroKey(u"first\nsecond", at), AddResult::Added);
+    lib.ItemAt(at)->key->InsertAction(0, MacroAction::Key(0x41, false));
+    Loc top;
+    ASSERT_EQ(lib.AddMacroKey(u"after", top), AddResult::Added);
+    lib.ItemAt(Loc::Level0(0))->MacroItemName = u"re\nnamed";
+    ASSERT_TRUE(WriteMacroLibraryFile(path, lib, Loc::None()));
+
+    EXPECT_TRUE(ReadMacroLibraryFile(path, back));
+    EXPECT_EQ(FirstDifference(lib, back), "");
+    EXPECT_EQ(At(Loc::Level0(0)).MacroItemName, u"re named");
+    EXPECT_EQ(At(Loc::Level1(0, 0)).MacroItemName, u"first second");
+    EXPECT_EQ(At(Loc::Level0(1)).MacroItemName, u"after");
+    EXPECT_EQ(NamedSlots(back), 3);
+}
 
 TEST_F(LibraryFileTest, EmptyLibraryIsTheThreeHeaderLines)
 {

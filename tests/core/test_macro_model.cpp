@@ -4,8 +4,10 @@
 
 #include <climits>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -382,6 +384,84 @@ TEST(MacroLibrary, NewItemGoesWhereTheSelectionLeads)
         }
         EXPECT_EQ(Snapshot(lib).size(), before.size() + 1);
     }
+}
+
+TEST(MacroLibrary, NamesNeverHoldLineBreaksOrControlCharacters)
+{
+    // Every way a name gets into the library or a macro, each given the raw text.
+    using Store = std::function<std::u16string(const std::u16string&)>;
+    const std::vector<std::pair<const char*, Store>> ways = {
+        {"AddMacroKey", [](const std::u16string& raw) {
+             MacroLibrary lib;
+             Loc at;
+             EXPECT_EQ(lib.AddMacroKey(raw, at), AddResult::Added);
+             EXPECT_EQ(lib.ItemAt(at)->key->name, lib.ItemAt(at)->MacroItemName);
+             return lib.ItemAt(at)->MacroItemName;
+         }},
+        {"AddFolder", [](const std::u16string& raw) {
+             MacroLibrary lib;
+             Loc at;
+             EXPECT_EQ(lib.AddFolder(raw, at), AddResult::Added);
+             return lib.ItemAt(at)->MacroItemName;
+         }},
+        {"SetMacroItemAt", [](const std::u16string& raw) {
+             MacroLibrary lib;
+             EXPECT_TRUE(lib.SetMacroItemAt(Loc::Level2(1, 2, 3), raw, std::make_unique<MacroKey>(raw)));
+             return lib.ItemAt(Loc::Level2(1, 2, 3))->MacroItemName;
+         }},
+        {"SetFolderItemAt", [](const std::u16string& raw) {
+             MacroLibrary lib;
+             EXPECT_TRUE(lib.SetFolderItemAt(Loc::Level1(1, 2), raw, 0));
+             return lib.ItemAt(Loc::Level1(1, 2))->MacroItemName;
+         }},
+        {"renaming an item", [](const std::u16string& raw) {
+             MacroLibrary lib;
+             Loc at;
+             lib.AddMacroKey(u"old", at);
+             lib.ItemAt(at)->MacroItemName = raw;
+             return lib.ItemAt(at)->MacroItemName;
+         }},
+        {"a macro's own name", [](const std::u16string& raw) {
+             MacroKey key(raw);
+             MacroKey other;
+             other.name = raw;
+             EXPECT_EQ(other.name, key.name);
+             return key.name;
+         }},
+    };
+    const struct {
+        std::u16string raw, stored;
+    } cases[] = {
+        {u"two\nlines", u"two lines"},
+        {u"two\r\nlines", u"two lines"},
+        {u"a\rb", u"a b"},
+        {u"a\n\nb", u"a  b"},
+        {u"\tx\x01", u" x "},
+        {u"x\x7f\x85y", u"x  y"},
+        {u"p\u2028q\u2029", u"p q "},
+        {u"\r\n", u" "},
+        {u"Left = 1 ¤ 𝄞", u"Left = 1 ¤ 𝄞"},
+    };
+    for (const auto& [what, store] : ways) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(what) + ": " + Narrow(c.stored));
+            EXPECT_EQ(store(c.raw), c.stored);
+        }
+    }
+}
+
+TEST(MacroLibrary, NamesAreComparedAsTheyWouldBeStored)
+{
+    MacroLibrary lib;
+    Loc at;
+    ASSERT_EQ(lib.AddMacroKey(u"a\nb", at), AddResult::Added);
+    EXPECT_TRUE(lib.NameExistsAmongSiblings(u"a b", at));
+    EXPECT_TRUE(lib.NameExistsAmongSiblings(u"a\r\nb", at));
+    EXPECT_TRUE(lib.NameExistsAtTarget(u"a\tb", Loc::None()));
+    Loc again;
+    EXPECT_EQ(lib.AddFolder(u"a\rb", again), AddResult::NameExists);
+    EXPECT_EQ(lib.AddMacroKey(u"a b", again), AddResult::NameExists);
+    EXPECT_EQ(lib.CountVisibleRows(), 1);
 }
 
 TEST(MacroLibrary, DuplicateNamesAreCheckedInTheTargetListOnly)
