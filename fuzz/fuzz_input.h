@@ -3,6 +3,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -10,15 +12,27 @@
 
 namespace vexmo::fuzz {
 
-// A private folder for this fuzzing process, ending in '/', with a "config" folder below it.
+// A private folder for this fuzzing process, ending in '/', with a "config" folder below it,
+// removed when the process exits normally. It lies in memory (/dev/shm) where there is one:
+// every write of the program's files is synced to disk, and on a real disk those syncs would
+// take most of the time of each input.
 inline const std::string& Folder()
 {
     static const std::string folder = [] {
-        std::string base = "/tmp/vexmo-fuzz-" + std::to_string(::getpid()) + "/";
-        std::string cmd = "mkdir -p '" + base + "config'";
-        [[maybe_unused]] int rc = std::system(cmd.c_str());
+        const char* root = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+        std::string base = std::string(root) + "/vexmo-fuzz-" + std::to_string(::getpid()) + "/";
+        std::error_code ignored;
+        std::filesystem::create_directories(base + "config", ignored);
         return base;
     }();
+    static const bool removedAtExit = [] {
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(folder, ignored);
+        });
+        return true;
+    }();
+    (void)removedAtExit;
     return folder;
 }
 

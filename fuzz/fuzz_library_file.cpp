@@ -4,7 +4,6 @@
 //
 // The library is compared through its files: the writer puts every named slot with all its
 // fields into the file, so two libraries are equal exactly when they write the same bytes.
-// That also keeps one library (some 10 MB of slots) for the whole run instead of two.
 
 #include "fuzz_input.h"
 
@@ -52,5 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     if (ReadAll(first) != ReadAll(second))
         std::abort();
+    // Nothing kept from one input to the next: libFuzzer runs an input a second time to look
+    // for leaks whenever it ends with more allocations than it started with.
+    library.ClearLibrary();
     return 0;
 }

@@ -127,21 +127,26 @@ bool SettingsStore::StoreCurrentProfile(int currentProfileIndex)
 
 bool SettingsStore::LoadAndReconcile(const ProfileStoreHooks& hooks)
 {
-    // Only a first run (no settings file at all) gets fresh default profile files. A settings
-    // file that exists but cannot be used is replaced, but the profile files next to it are the
-    // user's and are read as usual: each one that is missing or malformed falls back by itself.
-    const bool firstRun = PathIsMissing(FilePath());
+    // Without a settings file, default profile files are written only into the slots that have
+    // none: deleting the settings file is how a user resets the settings, and the profile files
+    // beside it are still theirs. A settings file that exists but cannot be used is replaced,
+    // and the profile files are read as usual: each one that is missing or malformed falls back
+    // by itself.
+    const bool noSettingsFile = PathIsMissing(FilePath());
     const bool read = Read();
     if (!read) {
         ResetToDefaults(Folder());
         Write();
         SensorId = GetSensor();
-        if (firstRun) {
+        if (noSettingsFile) {
             for (int i = 0; i < kProfileSlotCount; ++i) {
+                const std::u16string path = GetProfileSlotPath(i);
+                if (!PathIsMissing(path))
+                    continue;
                 if (hooks.fillDefaults)
                     hooks.fillDefaults(i);
                 if (hooks.writeProfile)
-                    hooks.writeProfile(i, GetProfileSlotPath(i));
+                    hooks.writeProfile(i, path);
             }
         }
     }

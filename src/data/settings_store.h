@@ -71,7 +71,9 @@ public:
 
     // Load at start: read the file or reset it to defaults and rewrite it, set SensorId from
     // "Sensor", read the five profiles, and reset the profiles' sensor-dependent fields when
-    // "PreST" shows they were prepared for another sensor. Returns whether the file was read.
+    // "PreST" shows they were prepared for another sensor. When there is no settings file, each
+    // slot whose profile file does not exist gets a default one first; existing profile files
+    // are never replaced by that. Returns whether the file was read.
     bool LoadAndReconcile(const ProfileStoreHooks& hooks = {});
 
     // Typed access. The getters parse the value as decimal (or hexadecimal for Sensor and PreST);

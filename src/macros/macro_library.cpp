@@ -9,7 +9,7 @@ namespace {
 
 constexpr int N = MacroLibrary::kListSize;
 
-bool ListHasName(const MacroItem* list, const std::u16string& name)
+bool ListHasName(const MacroItem* list, const MacroName& name)
 {
     // No item carries an empty name: an empty name only marks free slots.
     if (name.empty())
@@ -37,48 +37,74 @@ int NamedCount(const MacroItem* list, int end = N)
     return count;
 }
 
-void ClearRange(MacroItem* first, MacroItem* last)
+// Removes slot `at` of a 60-slot list: the later slots move down one place, the last becomes
+// free.
+void CloseGap(MacroItem* list, int at)
 {
-    // Most slots of a library are free; skipping them keeps a full clear cheap.
-    for (; first != last; ++first) {
-        if (!first->MacroItemName.empty() || first->key || first->MacroItemIsFolder || first->MacroItemFolderIsOpen)
-            first->Clear();
-    }
+    list[at].Clear();
+    std::move(list + at + 1, list + N, list + at);
+    list[N - 1].Clear();
 }
 
-// Removes slot `at` of a list of `count` equal-sized units (a unit being the item itself or
-// the whole child block it owns): units after it move down one place, the last becomes empty.
-void CloseGap(MacroItem* base, std::size_t unit, int at)
+// The same for a run of 60 child lists, each owned by one slot of the list above: the list at
+// `at` is given back, the later ones move down one place and the last place is left without one.
+template <typename ListSlot>
+void CloseGap(ListSlot* lists, int at)
 {
-    MacroItem* hole = base + std::size_t(at) * unit;
-    MacroItem* end = base + std::size_t(N) * unit;
-    ClearRange(hole, hole + unit);
-    std::move(hole + unit, end, hole);
-    ClearRange(end - unit, end);
+    lists[at].reset();
+    std::move(lists + at + 1, lists + N, lists + at);
+    lists[N - 1].reset();
 }
 
 } // namespace
 
 void MacroItem::Clear()
 {
-    std::u16string().swap(MacroItemName);
+    MacroItemName.clear();
     key.reset();
     MacroItemIsFolder = 0;
     MacroItemFolderIsOpen = 0;
 }
 
-MacroLibrary::MacroLibrary()
-    : level0_(std::make_unique<MacroItem[]>(N)),
-      level1_(std::make_unique<MacroItem[]>(std::size_t(N) * N)),
-      level2_(std::make_unique<MacroItem[]>(std::size_t(N) * N * N))
-{
-}
+MacroLibrary::MacroLibrary() = default;
 
 MacroLibrary::~MacroLibrary() = default;
 
+const MacroItem* MacroLibrary::Items(const ListSlot& list)
+{
+    // What every list that was never written reads as.
+    static const List kFreeList;
+    return list ? list->items : kFreeList.items;
+}
+
+MacroItem* MacroLibrary::Made(ListSlot& list)
+{
+    if (!list)
+        list = std::make_unique<List>();
+    return list->items;
+}
+
+std::size_t MacroLibrary::ListsInUse() const
+{
+    auto inUse = [](const auto& lists) {
+        return std::size_t(std::count_if(lists.begin(), lists.end(), [](const ListSlot& l) { return l != nullptr; }));
+    };
+    return inUse(level1_) + inUse(level2_);
+}
+
 MacroItem* MacroLibrary::ItemAt(const MacroLocation& location)
 {
-    return const_cast<MacroItem*>(std::as_const(*this).ItemAt(location));
+    if (!location.AddressesSlot())
+        return nullptr;
+    const int i = location.stage0Index, j = location.stage1Index, k = location.stage2Index;
+    switch (location.stage) {
+    case 0:
+        return Level0() + i;
+    case 1:
+        return Level1BlockToWrite(i) + j;
+    default:
+        return Level2BlockToWrite(i, j) + k;
+    }
 }
 
 const MacroItem* MacroLibrary::ItemAt(const MacroLocation& location) const
@@ -102,33 +128,58 @@ MacroLibrary::Target MacroLibrary::TargetList(const MacroLocation& selection,
     const MacroItem* selected = ItemAt(selection);
     if (selected && selected->IsFolder()) {
         if (selection.stage == 0)
-            return {Level1Block(selection.stage0Index), MacroLocation::Level0(selection.stage0Index)};
+            return {true, MacroLocation::Level0(selection.stage0Index)};
         if (selection.stage == 1) {
             // A folder inside a second-level folder would need a fourth level.
             if (forFolder)
                 return {};
-            return {Level2Block(selection.stage0Index, selection.stage1Index),
-                    MacroLocation::Level1(selection.stage0Index, selection.stage1Index)};
+            return {true, MacroLocation::Level1(selection.stage0Index, selection.stage1Index)};
         }
     }
     // A selected macro (at any level) does not make the new item its sibling.
-    return {Level0(), MacroLocation::None()};
+    return {true, MacroLocation::None()};
 }
 
-AddResult MacroLibrary::Add(const std::u16string& name, MacroLocation& selection, bool folder)
+const MacroItem* MacroLibrary::TargetItems(const Target& target) const
 {
+    switch (target.parent.stage) {
+    case 0:
+        return Level1Block(target.parent.stage0Index);
+    case 1:
+        return Level2Block(target.parent.stage0Index, target.parent.stage1Index);
+    default:
+        return Level0();
+    }
+}
+
+MacroItem* MacroLibrary::TargetItemsToWrite(const Target& target)
+{
+    switch (target.parent.stage) {
+    case 0:
+        return Level1BlockToWrite(target.parent.stage0Index);
+    case 1:
+        return Level2BlockToWrite(target.parent.stage0Index, target.parent.stage1Index);
+    default:
+        return Level0();
+    }
+}
+
+AddResult MacroLibrary::Add(const std::u16string& text, MacroLocation& selection, bool folder)
+{
+    const MacroName name(text);
     if (name.empty())
         return AddResult::NotAdded;
     const Target target = TargetList(selection, folder);
-    if (!target.list)
+    if (!target.valid)
         return AddResult::NotAdded;
-    if (ListHasName(target.list, name))
+    const MacroItem* list = TargetItems(target);
+    if (ListHasName(list, name))
         return AddResult::NameExists;
-    const int slot = FirstFreeSlot(target.list);
+    const int slot = FirstFreeSlot(list);
     if (slot < 0)
         return AddResult::NotAdded;
 
-    MacroItem& item = target.list[slot];
+    MacroItem& item = TargetItemsToWrite(target)[slot];
     item.Clear();
     item.MacroItemName = name;
     if (folder) {
@@ -164,24 +215,28 @@ AddResult MacroLibrary::AddFolder(const std::u16string& name, MacroLocation& sel
 
 bool MacroLibrary::DeleteItem(const MacroLocation& location)
 {
-    const MacroItem* item = ItemAt(location);
+    const MacroItem* item = std::as_const(*this).ItemAt(location);
     if (!item || item->IsFree())
         return false;
     const int i = location.stage0Index, j = location.stage1Index, k = location.stage2Index;
-    // Whole child blocks are dropped and moved, not only the named children of folders, so that
+    // Whole child lists are dropped and moved, not only the named children of folders, so that
     // nothing left under a slot by a damaged file can surface under another item.
     switch (location.stage) {
     case 0:
-        CloseGap(Level2Block(0, 0), std::size_t(N) * N, i);
-        CloseGap(Level1Block(0), N, i);
-        CloseGap(Level0(), 1, i);
+        for (int n = 0; n < N; ++n)
+            level2_[std::size_t(i * N + n)].reset();
+        std::move(level2_.begin() + (i + 1) * N, level2_.end(), level2_.begin() + i * N);
+        for (auto last = level2_.end() - N; last != level2_.end(); ++last)
+            last->reset();
+        CloseGap(level1_.data(), i);
+        CloseGap(Level0(), i);
         break;
     case 1:
-        CloseGap(Level2Block(i, 0), N, j);
-        CloseGap(Level1Block(i), 1, j);
+        CloseGap(level2_.data() + i * N, j);
+        CloseGap(Level1BlockToWrite(i), j);
         break;
     default:
-        CloseGap(Level2Block(i, j), 1, k);
+        CloseGap(Level2BlockToWrite(i, j), k);
         break;
     }
     return true;
@@ -191,17 +246,21 @@ void MacroLibrary::ClearLibrary()
 {
     // Every slot, not only the lists from slot 0 up to their first gap: a library read from a
     // damaged file need not be contiguous, and a reader starting from here must find it empty.
-    ClearRange(Level0(), Level0() + N);
-    ClearRange(Level1Block(0), Level1Block(0) + std::size_t(N) * N);
-    ClearRange(Level2Block(0, 0), Level2Block(0, 0) + std::size_t(N) * N * N);
+    for (MacroItem& item : level0_.items)
+        item.Clear();
+    for (ListSlot& list : level1_)
+        list.reset();
+    for (ListSlot& list : level2_)
+        list.reset();
 }
 
 void MacroLibrary::CollapseAllFolders()
 {
     for (int i = 0; i < N; ++i) {
         Level0()[i].MacroItemFolderIsOpen = 0;
-        for (int j = 0; j < N; ++j)
-            Level1Block(i)[j].MacroItemFolderIsOpen = 0;
+        if (level1_[std::size_t(i)])
+            for (MacroItem& child : level1_[std::size_t(i)]->items)
+                child.MacroItemFolderIsOpen = 0;
     }
 }
 
@@ -229,7 +288,7 @@ bool MacroLibrary::NameExistsAtTarget(const std::u16string& name,
     if (selection.stage == 2 && selected && selected->IsFolder())
         return false;
     const Target target = TargetList(selection, false);
-    return target.list && ListHasName(target.list, name);
+    return target.valid && ListHasName(TargetItems(target), name);
 }
 
 bool MacroLibrary::ContainsMacroKeyIndex(const MacroLocation& location, uint32_t index) const
@@ -248,10 +307,14 @@ bool MacroLibrary::ContainsMacroKeyIndex(const MacroLocation& location, uint32_t
         });
     };
     // Everything DeleteItem would remove with the folder.
-    if (location.stage == 0)
-        return holds(Level1Block(location.stage0Index), N) ||
-               holds(Level2Block(location.stage0Index, 0), std::size_t(N) * N);
-    return holds(Level2Block(location.stage0Index, location.stage1Index), N);
+    if (location.stage == 1)
+        return holds(Level2Block(location.stage0Index, location.stage1Index), N);
+    if (holds(Level1Block(location.stage0Index), N))
+        return true;
+    for (int j = 0; j < N; ++j)
+        if (holds(Level2Block(location.stage0Index, j), N))
+            return true;
+    return false;
 }
 
 int MacroLibrary::VisibleRowsBelow(int i, int j) const

@@ -15,7 +15,6 @@ namespace vexmo {
 
 namespace {
 
-constexpr int N = MacroLibrary::kListSize;
 constexpr std::u16string_view kHeader = u"[MacroLibrary]";
 constexpr std::size_t kDigitsPerAction = 8;
 constexpr std::size_t kAllActionDigits = MacroKey::kMaxActions * kDigitsPerAction; // 2688
@@ -91,12 +90,10 @@ std::optional<MacroLocation> ParseLocation(std::u16string_view line)
     return MacroLocation{values[0], values[1], values[2], values[3]};
 }
 
-// Decodes the 336 actions of an "AllAction" value; false, with `key` partly written, unless the
-// value is exactly 2688 hexadecimal digits.
+// Decodes the 336 actions of an "AllAction" value of exactly 2688 characters; false, with `key`
+// partly written, when one of them is not a hexadecimal digit.
 bool ReadAllActions(std::u16string_view value, MacroKey& key)
 {
-    if (value.size() != kAllActionDigits)
-        return false;
     for (unsigned i = 0; i < MacroKey::kMaxActions; ++i) {
         uint8_t bytes[4];
         for (std::size_t b = 0; b < 4; ++b) {
@@ -152,9 +149,12 @@ public:
         if (!NextValue(keyIndex) || !NextValue(loopType) || !NextValue(loopNum) ||
             !NextValue(actionCount) || !NextValue(commandCount) || !Next())
             return Record::Broken;
+        // The length keeps the record's shape; a wrong digit only spoils this record's content.
         const auto actions = ValueOf(line_);
-        if (!actions || !ReadAllActions(*actions, *key))
+        if (!actions || actions->size() != kAllActionDigits)
             return Record::Broken;
+        if (!ReadAllActions(*actions, *key))
+            return Record::Skipped;
 
         if (!location->AddressesSlot() || actionCount < 0 ||
             actionCount > int64_t(MacroKey::kMaxActions) || commandCount < 0 ||
@@ -298,23 +298,9 @@ bool WriteMacroLibraryFile(const std::u16string& path, const MacroLibrary& libra
     writer.Header(library.NextMacroKeyIndex, storedSelection);
 
     // Every slot, not only each list up to its first gap: whatever a damaged file put into the
-    // library is written back as it is, never silently dropped. The 60 slots of a list lie side
-    // by side, so one look-up per list finds them all.
-    auto writeList = [&](MacroLocation location, int32_t MacroLocation::*index) {
-        const MacroItem* list = library.ItemAt(location);
-        for (int n = 0; n < N; ++n) {
-            if (list[n].IsFree())
-                continue;
-            location.*index = n;
-            writer.Record(location, list[n]);
-        }
-    };
-    writeList(MacroLocation::Level0(0), &MacroLocation::stage0Index);
-    for (int i = 0; i < N; ++i)
-        writeList(MacroLocation::Level1(i, 0), &MacroLocation::stage1Index);
-    for (int i = 0; i < N; ++i)
-        for (int j = 0; j < N; ++j)
-            writeList(MacroLocation::Level2(i, j, 0), &MacroLocation::stage2Index);
+    // library is written back as it is, never silently dropped.
+    library.ForEachNamedItem(
+        [&writer](const MacroLocation& location, const MacroItem& item) { writer.Record(location, item); });
     return file.Close();
 }
 

@@ -20,14 +20,15 @@
 //
 // Two kinds of bad records, handled differently:
 // - A record that breaks the line structure (a missing line, a line without a value, a location
-//   line with fewer than four "=", an "AllAction" value that is not exactly 2688 hexadecimal
-//   digits) ends the reading: what was placed before stays, the record and the rest of the file
-//   are not read, since nothing tells where the next record would start.
-// - A well-formed record whose content lies outside the library (stage not 0..2, an index
-//   outside 0..59, a folder at level 2, "MacroActionNum" outside 0..336, "MacroCommandActionNum"
-//   outside 0..168, both as written, before any narrowing) is skipped as a whole and the reading
-//   goes on with the next record, so that one bad record does not cost the records after it
-//   (the next save writes back only what was read).
+//   line with fewer than four "=", an "AllAction" value that is not exactly 2688 characters long)
+//   ends the reading: what was placed before stays, the record and the rest of the file are not
+//   read, since nothing tells where the next record would start.
+// - A well-formed record whose content is unusable or lies outside the library (an "AllAction"
+//   character that is not a hexadecimal digit, stage not 0..2, an index outside 0..59, a folder
+//   at level 2, "MacroActionNum" outside 0..336, "MacroCommandActionNum" outside 0..168, both as
+//   written, before any narrowing) is skipped as a whole and the reading goes on with the next
+//   record, so that one bad record does not cost the records after it (the next save writes
+//   back only what was read).
 // Either way the read reports failure, and nothing is ever written outside the library's slots.
 
 #include "data/stdio_file_ex.h"

@@ -57,6 +57,22 @@ bool MacroKey::DeleteAction(unsigned index)
     return true;
 }
 
+std::u16string MacroName::Clean(std::u16string_view text)
+{
+    auto breaksTheLine = [](char16_t c) {
+        return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029;
+    };
+    std::u16string clean;
+    clean.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+            continue; // the LF that follows stands for the pair
+        clean += breaksTheLine(c) ? u' ' : c;
+    }
+    return clean;
+}
+
 void CopyMacroContent(const MacroKey& from, MacroKey& to)
 {
     if (&from == &to)

@@ -2,8 +2,10 @@
 // One macro step, one macro, and the address of an item in the macro library.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace vexmo {
@@ -66,13 +68,44 @@ struct MacroAction {
     friend constexpr bool operator==(MacroAction, MacroAction) = default;
 };
 
+// The name of a library item or of a macro. Whatever is stored, it holds no line break and no
+// other control character: the library and profile files keep a name on one line, and a break
+// in it would split the record and lose everything after it at the next load. A CR LF pair,
+// and each other character of U+0000..U+001F, U+007F..U+009F, U+2028 and U+2029, becomes one
+// space; nothing else changes.
+class MacroName {
+public:
+    MacroName() = default;
+    MacroName(std::u16string_view text) : text_(Clean(text)) {}
+    MacroName(const std::u16string& text) : MacroName(std::u16string_view(text)) {}
+    MacroName(const char16_t* text) : MacroName(std::u16string_view(text)) {}
+
+    const std::u16string& str() const { return text_; }
+    operator const std::u16string&() const { return text_; }
+    bool empty() const { return text_.empty(); }
+    std::size_t size() const { return text_.size(); }
+    // Empties the name and gives its memory back.
+    void clear() { std::u16string().swap(text_); }
+
+    // `text` as it would be stored.
+    static std::u16string Clean(std::u16string_view text);
+
+    friend bool operator==(const MacroName&, const MacroName&) = default;
+    friend bool operator==(const MacroName& a, const std::u16string& b) { return a.text_ == b; }
+    friend bool operator==(const MacroName& a, std::u16string_view b) { return a.text_ == b; }
+    friend bool operator==(const MacroName& a, const char16_t* b) { return a.text_ == b; }
+
+private:
+    std::u16string text_;
+};
+
 // One macro: a name, its identity in the library and up to 336 actions.
 struct MacroKey {
     static constexpr unsigned kMaxActions = 336;
     // Editing stops at this many non-delay actions.
     static constexpr unsigned kMaxCommandActions = 168;
 
-    std::u16string name;
+    MacroName name;
     uint32_t MacroKeyIndex = 0; // 0 until a library assigns one
     uint32_t ActionCount = 0;   // may arrive larger than kMaxActions from a file; see UsedActions
     std::array<MacroAction, kMaxActions> Actions{};
@@ -81,7 +114,7 @@ struct MacroKey {
     uint8_t MacroCommandActionNum = 0;
 
     MacroKey() = default;
-    explicit MacroKey(std::u16string macroName) : name(std::move(macroName)) {}
+    explicit MacroKey(MacroName macroName) : name(std::move(macroName)) {}
 
     // ActionCount limited to the capacity, so that a count read from a damaged file can never
     // take a loop past the action array.

@@ -16,7 +16,7 @@ CControlBase::CControlBase(CDlgBase* parent, std::uint32_t id, const UiRect& rec
       MouseResponse(mouseResponse),
       Title(title),
       Parent(parent),
-      ControlFont(MakeSkinFont(UiFontFace(), UiFontPixelSize()))
+      ControlFont(MakeSkinFont(UiFontFace(), UiFontHeight()))
 {
 }
 
@@ -55,9 +55,9 @@ bool CControlBase::OnLButtonDblClk(std::uint32_t, const QPoint&)
     return false;
 }
 
-void CControlBase::SetFont(int pixelHeight, const QString& face)
+void CControlBase::SetFont(int height, const QString& face)
 {
-    ControlFont = MakeSkinFont(face, pixelHeight);
+    ControlFont = MakeSkinFont(face, height);
 }
 
 LResult CControlBase::Notify(LParam code, WParam wParam)

@@ -58,8 +58,9 @@ public:
     // Drops every image the control holds (dialogs call it when they close).
     virtual void ReleaseImages() {}
 
-    // A new font of the given pixel height and face, otherwise as the construction font.
-    void SetFont(int pixelHeight, const QString& face);
+    // A new font of the given height (the whole line when positive, see MakeSkinFont) and face,
+    // otherwise as the construction font.
+    void SetFont(int height, const QString& face);
     const QFont& Font() const { return ControlFont; }
 
     // True when the dialog draws the control: visible page and shown.

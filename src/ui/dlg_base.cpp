@@ -106,7 +106,8 @@ bool CDlgBase::OnInitDialog()
     setWindowTitle(QStringLiteral("Gaming Mouse"));
 
     const int dpiY = logicalDpiY() > 0 ? logicalDpiY() : 96;
-    DialogFont = MakeSkinFont(UiFontFace(), (10 * dpiY) / 72, 600);
+    // A negative height: 10 points as the em height, not as the line.
+    DialogFont = MakeSkinFont(UiFontFace(), -(10 * dpiY) / 72, 600);
 
     resize(WindowSize);
     if (!initFromShow_)

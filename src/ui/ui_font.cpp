@@ -1,13 +1,45 @@
 #include "ui/ui_font.h"
 
+#include <QFontMetrics>
+#include <QHash>
 #include <QStringList>
+
+#include <mutex>
 
 namespace vexmo {
 
 namespace {
 
 QString g_face = QStringLiteral("宋体");
-int g_pixelSize = 12;
+int g_height = 12;
+
+struct SizeKey {
+    QString face;
+    int lineHeight;
+    int weight;
+    friend bool operator==(const SizeKey&, const SizeKey&) = default;
+};
+
+size_t qHash(const SizeKey& key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.face, key.lineHeight, key.weight);
+}
+
+QFont BaseFont(const QString& face, int weight)
+{
+    RegisterFontSubstitutes();
+    QFont font(face);
+    font.setStyleHint(QFont::SansSerif);
+    font.setWeight(static_cast<QFont::Weight>(weight));
+    return font;
+}
+
+int LineHeightAt(QFont font, int pixelSize)
+{
+    font.setPixelSize(pixelSize);
+    const QFontMetrics metrics(font);
+    return metrics.ascent() + metrics.descent();
+}
 
 } // namespace
 
@@ -26,12 +58,12 @@ void RegisterFontSubstitutes()
                                 QStringLiteral("Noto Sans CJK"), QStringLiteral("DejaVu Sans")});
 }
 
-void SetUiFont(const QString& face, int pixelSize)
+void SetUiFont(const QString& face, int height)
 {
     if (!face.isEmpty())
         g_face = face;
-    if (pixelSize > 0)
-        g_pixelSize = pixelSize;
+    if (height > 0)
+        g_height = height;
 }
 
 QString UiFontFace()
@@ -39,18 +71,44 @@ QString UiFontFace()
     return g_face;
 }
 
-int UiFontPixelSize()
+int UiFontHeight()
 {
-    return g_pixelSize;
+    return g_height;
 }
 
-QFont MakeSkinFont(const QString& face, int pixelSize, int weight)
+int PixelSizeForLineHeight(const QString& face, int lineHeight, int weight)
 {
-    RegisterFontSubstitutes();
-    QFont font(face);
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(pixelSize > 0 ? pixelSize : g_pixelSize);
-    font.setWeight(static_cast<QFont::Weight>(weight));
+    if (lineHeight <= 1)
+        return 1;
+    // The progress window paints from its own thread.
+    static std::mutex lock;
+    static QHash<SizeKey, int> chosen;
+    const std::lock_guard<std::mutex> held(lock);
+    const SizeKey key{face, lineHeight, weight};
+    if (const auto found = chosen.constFind(key); found != chosen.constEnd())
+        return *found;
+
+    // The line grows with the pixel size. It is usually a little higher than the em, so the
+    // answer lies just below the line height; search from there in whichever direction fits.
+    const QFont font = BaseFont(face, weight);
+    int size = lineHeight;
+    if (LineHeightAt(font, size) <= lineHeight) {
+        while (size < 2 * lineHeight && LineHeightAt(font, size + 1) <= lineHeight)
+            ++size;
+    } else {
+        while (size > 1 && LineHeightAt(font, size) > lineHeight)
+            --size;
+    }
+    chosen.insert(key, size);
+    return size;
+}
+
+QFont MakeSkinFont(const QString& face, int height, int weight)
+{
+    if (height == 0)
+        height = g_height;
+    QFont font = BaseFont(face, weight);
+    font.setPixelSize(height > 0 ? PixelSizeForLineHeight(face, height, weight) : -height);
     return font;
 }
 

@@ -32,7 +32,7 @@ std::uint32_t PopupDeactivationMessage(int popupKind)
 
 CWndPopup::CWndPopup() : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
-    PopupFont = MakeSkinFont(UiFontFace(), UiFontPixelSize());
+    PopupFont = MakeSkinFont(UiFontFace(), UiFontHeight());
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);

@@ -63,7 +63,7 @@ std::unique_ptr<MacroKey> PressesOnly(int count)
 void AssignButton(ProfileRecord& profile, int slot, const MacroKey& macro)
 {
     KeySlot& s = profile.KeySlots[slot];
-    s.KeyName = u"Macro " + macro.name;
+    s.KeyName = u"Macro " + std::u16string(macro.name);
     s.KeyValue = {KeyTypeMacro, 0, 0};
     s.MacroKeyIndex = macro.MacroKeyIndex;
     s.Macro = MacroKey();

@@ -82,8 +82,8 @@ std::string FirstDifference(const MacroLibrary& a, const MacroLibrary& b)
             return;
         if (x.MacroItemName != y.MacroItemName || x.MacroItemIsFolder != y.MacroItemIsFolder ||
             x.MacroItemFolderIsOpen != y.MacroItemFolderIsOpen || !x.key != !y.key) {
-            diff = "item at " + Show(l) + ": " + Narrow(x.MacroItemName) + " vs " +
-                   Narrow(y.MacroItemName);
+            diff = "item at " + Show(l) + ": " + Narrow(std::u16string(x.MacroItemName)) + " vs " +
+                   Narrow(std::u16string(y.MacroItemName));
             return;
         }
         if (!x.key)
@@ -94,7 +94,7 @@ std::string FirstDifference(const MacroLibrary& a, const MacroLibrary& b)
             p.ActionCount != q.ActionCount || p.Actions != q.Actions ||
             p.MacroKeyLoopType != q.MacroKeyLoopType || p.MacroKeyLoopNum != q.MacroKeyLoopNum ||
             p.MacroCommandActionNum != q.MacroCommandActionNum)
-            diff = "macro at " + Show(l) + " (" + Narrow(x.MacroItemName) + ")";
+            diff = "macro at " + Show(l) + " (" + Narrow(std::u16string(x.MacroItemName)) + ")";
     });
     return diff;
 }
@@ -241,6 +241,25 @@ protected:
     }
     const MacroItem& At(const Loc& l) const { return *back.ItemAt(l); }
 };
+
+TEST_F(LibraryFileTest, PastedLineBreaksInNamesCostNothingAtTheNextLoad)
+{
+    Loc at;
+    ASSERT_EQ(lib.AddFolder(u"Games\r\n", at), AddResult::Added);
+    ASSERT_EQ(lib.AddMacroKey(u"first\nsecond", at), AddResult::Added);
+    lib.ItemAt(at)->key->InsertAction(0, MacroAction::Key(0x41, false));
+    Loc top;
+    ASSERT_EQ(lib.AddMacroKey(u"after", top), AddResult::Added);
+    lib.ItemAt(Loc::Level0(0))->MacroItemName = u"re\nnamed";
+    ASSERT_TRUE(WriteMacroLibraryFile(path, lib, Loc::None()));
+
+    EXPECT_TRUE(ReadMacroLibraryFile(path, back));
+    EXPECT_EQ(FirstDifference(lib, back), "");
+    EXPECT_EQ(At(Loc::Level0(0)).MacroItemName, u"re named");
+    EXPECT_EQ(At(Loc::Level1(0, 0)).MacroItemName, u"first second");
+    EXPECT_EQ(At(Loc::Level0(1)).MacroItemName, u"after");
+    EXPECT_EQ(NamedSlots(back), 3);
+}
 
 TEST_F(LibraryFileTest, EmptyLibraryIsTheThreeHeaderLines)
 {
@@ -417,7 +436,6 @@ TEST_F(LibraryFileTest, BrokenRecordEndsTheReadKeepingWhatWasPlaced)
         {"value line ending in =", macro([](MacroText& m) { m.loopNum = u""; })},
         {"AllAction of 2687", macro([](MacroText& m) { m.allAction = AllAction(u"", 2687); })},
         {"AllAction of 2689", macro([](MacroText& m) { m.allAction = AllAction(u"", 2689); })},
-        {"AllAction not hex", macro([](MacroText& m) { m.allAction = AllAction(u"0300003G"); })},
         {"AllAction line missing", [&] {
              std::u16string r = macro([](MacroText&) {});
              return r.substr(0, r.rfind(u"AllAction="));
@@ -476,6 +494,10 @@ TEST_F(LibraryFileTest, RecordOutsideTheLibraryIsSkippedAndReadingGoesOn)
         {"command count 169", macro([](MacroText& m) { m.commandNum = u"169"; })},
         // Its low 8 bits would be 44, but the written count is already wrong.
         {"command count 300", macro([](MacroText& m) { m.commandNum = u"300"; })},
+        {"AllAction not hex at the start", macro([](MacroText& m) { m.allAction = AllAction(u"0300003G"); })},
+        {"AllAction not hex at the end",
+         macro([](MacroText& m) { m.allAction = AllAction(u"").substr(0, 2697) + u"x"; })},
+        {"AllAction with a blank", macro([](MacroText& m) { m.allAction = AllAction(u"03 00032"); })},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

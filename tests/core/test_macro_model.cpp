@@ -3,8 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdio>
+#include <functional>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include <unistd.h>
 
 using namespace vexmo;
 
@@ -378,6 +384,84 @@ TEST(MacroLibrary, NewItemGoesWhereTheSelectionLeads)
         }
         EXPECT_EQ(Snapshot(lib).size(), before.size() + 1);
     }
+}
+
+TEST(MacroLibrary, NamesNeverHoldLineBreaksOrControlCharacters)
+{
+    // Every way a name gets into the library or a macro, each given the raw text.
+    using Store = std::function<std::u16string(const std::u16string&)>;
+    const std::vector<std::pair<const char*, Store>> ways = {
+        {"AddMacroKey", [](const std::u16string& raw) {
+             MacroLibrary lib;
+             Loc at;
+             EXPECT_EQ(lib.AddMacroKey(raw, at), AddResult::Added);
+             EXPECT_EQ(lib.ItemAt(at)->key->name, lib.ItemAt(at)->MacroItemName);
+             return lib.ItemAt(at)->MacroItemName;
+         }},
+        {"AddFolder", [](const std::u16string& raw) {
+             MacroLibrary lib;
+             Loc at;
+             EXPECT_EQ(lib.AddFolder(raw, at), AddResult::Added);
+             return lib.ItemAt(at)->MacroItemName;
+         }},
+        {"SetMacroItemAt", [](const std::u16string& raw) {
+             MacroLibrary lib;
+             EXPECT_TRUE(lib.SetMacroItemAt(Loc::Level2(1, 2, 3), raw, std::make_unique<MacroKey>(raw)));
+             return lib.ItemAt(Loc::Level2(1, 2, 3))->MacroItemName;
+         }},
+        {"SetFolderItemAt", [](const std::u16string& raw) {
+             MacroLibrary lib;
+             EXPECT_TRUE(lib.SetFolderItemAt(Loc::Level1(1, 2), raw, 0));
+             return lib.ItemAt(Loc::Level1(1, 2))->MacroItemName;
+         }},
+        {"renaming an item", [](const std::u16string& raw) {
+             MacroLibrary lib;
+             Loc at;
+             lib.AddMacroKey(u"old", at);
+             lib.ItemAt(at)->MacroItemName = raw;
+             return lib.ItemAt(at)->MacroItemName;
+         }},
+        {"a macro's own name", [](const std::u16string& raw) {
+             MacroKey key(raw);
+             MacroKey other;
+             other.name = raw;
+             EXPECT_EQ(other.name, key.name);
+             return key.name;
+         }},
+    };
+    const struct {
+        std::u16string raw, stored;
+    } cases[] = {
+        {u"two\nlines", u"two lines"},
+        {u"two\r\nlines", u"two lines"},
+        {u"a\rb", u"a b"},
+        {u"a\n\nb", u"a  b"},
+        {u"\tx\x01", u" x "},
+        {u"x\x7f\x85y", u"x  y"},
+        {u"p\u2028q\u2029", u"p q "},
+        {u"\r\n", u" "},
+        {u"Left = 1 ¤ 𝄞", u"Left = 1 ¤ 𝄞"},
+    };
+    for (const auto& [what, store] : ways) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(what) + ": " + Narrow(c.stored));
+            EXPECT_EQ(store(c.raw), c.stored);
+        }
+    }
+}
+
+TEST(MacroLibrary, NamesAreComparedAsTheyWouldBeStored)
+{
+    MacroLibrary lib;
+    Loc at;
+    ASSERT_EQ(lib.AddMacroKey(u"a\nb", at), AddResult::Added);
+    EXPECT_TRUE(lib.NameExistsAmongSiblings(u"a b", at));
+    EXPECT_TRUE(lib.NameExistsAmongSiblings(u"a\r\nb", at));
+    EXPECT_TRUE(lib.NameExistsAtTarget(u"a\tb", Loc::None()));
+    Loc again;
+    EXPECT_EQ(lib.AddFolder(u"a\rb", again), AddResult::NameExists);
+    EXPECT_EQ(lib.AddMacroKey(u"a b", again), AddResult::NameExists);
+    EXPECT_EQ(lib.CountVisibleRows(), 1);
 }
 
 TEST(MacroLibrary, DuplicateNamesAreCheckedInTheTargetListOnly)
@@ -756,4 +840,67 @@ TEST(MacroLibrary, ClearLibraryEmptiesEverySlotEvenWithGaps)
     EXPECT_EQ(lib.ItemAt(Loc::Level2(59, 59, 59))->key, nullptr);
     EXPECT_EQ(lib.ItemAt(Loc::Level1(7, 3))->MacroItemIsFolder, 0);
     EXPECT_EQ(lib.NextMacroKeyIndex, 77u);
+}
+
+namespace {
+
+long ResidentKiB()
+{
+    long size = 0, pages = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &size, &pages) != 2)
+            pages = 0;
+        std::fclose(statm);
+    }
+    return pages * (::sysconf(_SC_PAGESIZE) / 1024);
+}
+
+} // namespace
+
+TEST(MacroLibrary, ListsTakeMemoryOnlyOnceWritten)
+{
+    // The program holds two libraries for its whole run, nearly always with few items.
+    const long before = ResidentKiB();
+    auto main = std::make_unique<MacroLibrary>();
+    auto staging = std::make_unique<MacroLibrary>();
+    const long grown = ResidentKiB() - before;
+    EXPECT_LT(grown, 1024) << "KiB resident for two empty libraries";
+
+    MacroLibrary& lib = *main;
+    EXPECT_EQ(lib.ListsInUse(), 0u);
+    // Reading any slot, searching and counting rows take none.
+    const MacroLibrary& view = lib;
+    EXPECT_TRUE(view.ItemAt(Loc::Level2(59, 59, 59))->IsFree());
+    EXPECT_FALSE(view.NameExistsAmongSiblings(u"x", Loc::Level2(3, 4, 5)));
+    EXPECT_FALSE(view.ContainsMacroKeyIndex(Loc::Level0(0), 1));
+    EXPECT_EQ(view.CountVisibleRows(), 0);
+    lib.CollapseAllFolders();
+    EXPECT_EQ(lib.ListsInUse(), 0u);
+
+    // A macro two folders down: the folder's list and the subfolder's list.
+    const Loc f = AddFolder(lib, u"F", Loc::None(), true);
+    const Loc g = AddFolder(lib, u"G", f, true);
+    const Loc m = AddMacro(lib, u"m", g);
+    EXPECT_EQ(m, Loc::Level2(0, 0, 0));
+    EXPECT_EQ(lib.ListsInUse(), 2u);
+    // A refused add takes nothing.
+    MacroLocation at = g;
+    EXPECT_EQ(lib.AddMacroKey(u"m", at), AddResult::NameExists);
+    EXPECT_EQ(lib.AddFolder(u"deep", at), AddResult::NotAdded);
+    EXPECT_EQ(lib.ListsInUse(), 2u);
+
+    // Deleting the top-level folder gives back its lists; later folders keep theirs, moved.
+    const Loc f2 = AddFolder(lib, u"F2");
+    AddMacro(lib, u"m2", AddFolder(lib, u"G2", f2));
+    EXPECT_EQ(lib.ListsInUse(), 4u);
+    ASSERT_TRUE(lib.DeleteItem(f));
+    EXPECT_EQ(lib.ListsInUse(), 2u);
+    EXPECT_EQ(lib.ItemAt(Loc::Level2(0, 0, 0))->MacroItemName, u"m2");
+    ASSERT_TRUE(lib.DeleteItem(Loc::Level1(0, 0)));
+    EXPECT_EQ(lib.ListsInUse(), 1u);
+
+    lib.SetMacroItemAt(Loc::Level2(59, 59, 59), u"last", std::make_unique<MacroKey>(u"last"));
+    lib.ClearLibrary();
+    EXPECT_EQ(lib.ListsInUse(), 0u);
+    EXPECT_EQ(staging->ListsInUse(), 0u);
 }

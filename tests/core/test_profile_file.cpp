@@ -616,6 +616,24 @@ TEST_F(ProfileFileTest, MalformedSettingsFileKeepsTheUsersProfiles)
     }
 }
 
+TEST_F(ProfileFileTest, DeletedSettingsFileKeepsTheUsersProfiles)
+{
+    ASSERT_FALSE(LoadSettingsAndProfiles(store));
+    auto mine = Busy();
+    ASSERT_TRUE(WriteProfileRecord(*mine, U16(SlotFile(2))));
+    const Bytes minesBytes = ReadBytes(SlotFile(2));
+    ASSERT_EQ(std::remove(SlotFile(3).c_str()), 0);
+    ASSERT_EQ(std::remove((dir / "config/config.ini").c_str()), 0);
+
+    SettingsStore next(folder);
+    EXPECT_FALSE(LoadSettingsAndProfiles(next));
+    EXPECT_TRUE(ProfileTable[2] == *mine);
+    EXPECT_EQ(ReadBytes(SlotFile(2)), minesBytes);
+    // The slot that lost its file gets the default one back.
+    EXPECT_TRUE(ProfileTable[3] == *Defaults(3));
+    EXPECT_EQ(ReadBytes(SlotFile(3)), Utf16Bytes(JoinLines(DefaultLines(NamesOfProfile(3)))));
+}
+
 TEST_F(ProfileFileTest, BrokenSlotFileFallsBackAloneAtStart)
 {
     ASSERT_FALSE(LoadSettingsAndProfiles(store));

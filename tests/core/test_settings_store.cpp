@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -144,6 +145,30 @@ TEST(SettingsStore, FirstRunWritesDefaultSettingsAndProfiles)
         EXPECT_EQ(again.GetValue(i), f.store.GetValue(i));
     }
     EXPECT_EQ(ReadBytes(f.configIni), Utf16Bytes(DefaultFileText(f.folder)));
+}
+
+TEST(SettingsStore, MissingSettingsFileWritesDefaultsOnlyIntoEmptySlots)
+{
+    // Deleting the settings file resets the settings; the profile files beside it stay the
+    // user's. Each case: which slot files exist before the start.
+    const std::vector<std::vector<int>> cases = {{0, 1, 2, 3, 4}, {1, 3}, {4}};
+    for (const auto& present : cases) {
+        DataFolderFixture f;
+        for (int i : present)
+            WriteBytes(f.dir / ("config/default" + std::to_string(i) + ".psf"), Utf16Bytes(u"[Setting]\nmine\n"));
+        HookLog log;
+        EXPECT_FALSE(f.store.LoadAndReconcile(log.Hooks(f.folder)));
+
+        std::vector<std::string> expected;
+        for (int i = 0; i < kProfileSlotCount; ++i) {
+            if (std::find(present.begin(), present.end(), i) != present.end())
+                continue;
+            expected.push_back("fill " + std::to_string(i));
+            expected.push_back("write " + std::to_string(i) + " config/default" + std::to_string(i) + ".psf");
+        }
+        EXPECT_EQ(log.calls, Concat({expected, Calls("read")})) << present.size() << " slot files present";
+        EXPECT_EQ(ReadBytes(f.configIni), Utf16Bytes(DefaultFileText(f.folder)));
+    }
 }
 
 TEST(SettingsStore, ReadAcceptsOrRejectsByTheLineRules)

@@ -663,7 +663,12 @@ private slots:
         QCOMPARE(dlg.size(), QSize(858, 280));
         auto* label = dynamic_cast<CStaticText*>(dlg.GetControl(CProgressBarDlg::kTextId));
         QVERIFY(label);
-        QCOMPARE(label->Font().pixelSize(), 36);
+        // 18 × 2 is the whole line: the largest font whose line fits in 36 pixels.
+        const QFontMetrics metrics(label->Font());
+        QVERIFY(metrics.height() <= 36);
+        QFont larger = label->Font();
+        larger.setPixelSize(larger.pixelSize() + 1);
+        QVERIFY(QFontMetrics(larger).height() > 36);
         QCOMPARE(label->TextColour, ColourRef(0xBEBEBE));
         // The whole text fits on the label.
         QVERIFY(QFontMetrics(label->Font()).horizontalAdvance(label->Text()) <= label->Rect.Width());

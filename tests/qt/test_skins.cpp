@@ -265,6 +265,33 @@ private slots:
         QCOMPARE(Load("skins/mouse/dpi_bar_1.png").pixel(0, 131), Load("skins/mouse/dpi_bar_2.png").pixel(0, 131));
     }
 
+    // A caption drawn centred over a button picture must not land on a glyph of the picture. The
+    // caption may take any width, so across the inside of the button, at the heights a line of
+    // text takes, every row is one colour (the panel's shading runs from top to bottom only).
+    void centredCaptionsHaveAPlainBackground_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QRect>("band");
+        QTest::newRow("button4_nr (3330)") << "skins/button4_nr.png" << QRect(4, 6, 207, 33);
+        QTest::newRow("button1_nr (2062)") << "skins/button1_nr.png" << QRect(4, 3, 222, 19);
+        QTest::newRow("button1_ov (2062)") << "skins/button1_ov.png" << QRect(4, 3, 222, 19);
+        QTest::newRow("button2_nr (2045, 3502)") << "skins/button2_nr.png" << QRect(3, 3, 63, 14);
+        QTest::newRow("button2_ov (2045, 3502)") << "skins/button2_ov.png" << QRect(3, 3, 63, 14);
+    }
+
+    void centredCaptionsHaveAPlainBackground()
+    {
+        QFETCH(QString, file);
+        QFETCH(QRect, band);
+        const QImage image = Load(file);
+        QVERIFY(QRect(QPoint(0, 0), image.size()).contains(band));
+        for (int y = band.top(); y <= band.bottom(); ++y) {
+            const QRgb row = image.pixel(band.center().x(), y);
+            for (int x = band.left(); x <= band.right(); ++x)
+                QVERIFY2(image.pixel(x, y) == row, qPrintable(QString("(%1, %2)").arg(x).arg(y)));
+        }
+    }
+
     // The main window draws number n at a fixed place while combo n is hovered; the picture is
     // at (457, 171), 215 × 398.
     void overlaysLieOnTheMouse()

@@ -45,22 +45,6 @@ const char* const SmallCheckGlyph[] = {
     "..#....",
 };
 
-// A small mouse seen from above, for the button that opens the desktop's mouse settings.
-const char* const MouseGlyph[] = {
-    "...####...",
-    ".##.##.##.",
-    "#...##...#",
-    "#...##...#",
-    "#...##...#",
-    "##########",
-    "#........#",
-    "#........#",
-    "#........#",
-    "#........#",
-    ".#......#.",
-    "..######..",
-};
-
 void RaisedButton(Canvas& c, const QRect& r, State state)
 {
     if (state == State::Normal) {
@@ -214,8 +198,8 @@ QImage SettingsButton()
     Canvas c(215, 45);
     RaisedButton(c, c.Rect(), State::Normal);
     c.Fill(QRect(2, 43, 211, 1), Rgb(0x2A2A2A));
-    c.Pattern(16, 16, MouseGlyph, 12, AccentLight, 1);
-    c.Fill(QRect(15, 13, 12, 1), Rgb(0x4E4E4E));
+    // No glyph: the caption is centred over the whole button, and in a long language text it
+    // reaches nearly to the edges.
     return c.Finish();
 }
 
