@@ -236,7 +236,7 @@ void CVexmoDlg::InitUI(const UiRect&)
     AddControl(kListDebounce, std::make_unique<CSliderControl>(this, kIdDebounceSlider, Scaled(888, 219, 145, 13), 16,
                                                                ScaledLength(6, s), ScaledLength(7, s)))
         ->LoadThumbImage(Skin("Slider_Circle.png"));
-    AddControl(kListDebounce, std::make_unique<CStaticText>(this, kIdDebounceLabel, Scaled(914, 216, 31, 18),
+    AddControl(kListDebounce, std::make_unique<CStaticText>(this, kIdDebounceLabel, Scaled(914, 216, 36, 18),
                                                             QStringLiteral("12ms"), kTextGrey, kTextVCenter))
         ->SetFont(ScaledLength(16, s), tahoma);
 

@@ -49,7 +49,8 @@ constexpr std::array<MovedSection, 4> kMovedSections = {{
      85,
      {{{3510, 80, 27, 95, 42}, {3511, 160, 27, 175, 42}, {3520, 64, 47, 111, 65}, {3521, 144, 47, 191, 65}}},
      4},
-    {kHeaderDebounce, 85, {{{3531, 42, 42, 187, 45}, {3530, 42, 37, 187, 50}, {3532, 195, 34, 226, 52}}}, 3},
+    // The debounce label is 5 wider than the skins' 31: the Tahoma substitutes need 34 for "12ms".
+    {kHeaderDebounce, 85, {{{3531, 42, 42, 187, 45}, {3530, 42, 37, 187, 50}, {3532, 195, 34, 231, 52}}}, 3},
     {kHeaderSystem, 110, {{{3330, 20, 30, 235, 75}}}, 1},
 }};
 constexpr int kSectionX = 846;
