@@ -11,6 +11,8 @@
 #include "sim_mouse.h"
 #include "mainwindow/vexmo_dlg.h"
 
+#include "build_folder.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -28,16 +30,6 @@ using namespace vexmo;
 namespace {
 
 using SteadyClock = std::chrono::steady_clock;
-
-QString LocateBuildFolder()
-{
-    const QString exeDir = QCoreApplication::applicationDirPath();
-    for (const QString& candidate : {exeDir, exeDir + "/.."}) {
-        if (QFileInfo(candidate + "/skins").isDir())
-            return QDir(candidate).absolutePath() + '/';
-    }
-    return QStringLiteral(VEXMO_BUILD_FOLDER);
-}
 
 } // namespace
 
@@ -63,7 +55,7 @@ int main(int argc, char** argv)
     });
 
     MainWindowServices services;
-    services.ModuleFolder = LocateBuildFolder().toStdU16String();
+    services.ModuleFolder = bench::LocateBuildFolder().toStdU16String();
     services.Backend = &backend;
     services.DeviceClock = &clock;
     services.ScreenWidth = 1920;

@@ -14,6 +14,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "build_folder.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -100,16 +102,6 @@ BENCHMARK(BM_RepaintAndBlit)
     ->Repetitions(9)
     ->ReportAggregatesOnly(true);
 
-// The build tree beside or above the executable (skins/ and config/), else the one it was built in.
-QString LocateBuildFolder()
-{
-    const QString exeDir = QCoreApplication::applicationDirPath();
-    for (const QString& candidate : {exeDir, exeDir + "/.."}) {
-        if (QFileInfo(candidate + "/skins").isDir())
-            return QDir(candidate).absolutePath() + '/';
-    }
-    return QStringLiteral(VEXMO_BUILD_FOLDER);
-}
 
 } // namespace
 
@@ -121,7 +113,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     InitResources();
     RegisterFontSubstitutes();
-    g_moduleFolder = LocateBuildFolder();
+    g_moduleFolder = bench::LocateBuildFolder();
     if (!QFileInfo(g_moduleFolder + "skins").isDir()) {
         std::fprintf(stderr, "bench_repaint: no skins/ in %s\n", qPrintable(g_moduleFolder));
         return 1;

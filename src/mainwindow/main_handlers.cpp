@@ -27,179 +27,70 @@ namespace vexmo {
 
 namespace {
 
-// One row of the notification table: the messages first..last go to `handler`.
+// A row of the notification table: the messages first..last go to `onClick` with the control's
+// id when they report a click, or to `onMessage` whole.
 struct Route {
     std::uint32_t first;
     std::uint32_t last;
-    LResult (*handler)(CVexmoDlg& dlg, std::uint32_t msg, WParam wParam, LParam lParam);
+    void (*onClick)(CVexmoDlg& dlg, std::uint32_t id);
+    void (*onMessage)(CVexmoDlg& dlg, std::uint32_t msg, WParam wParam, LParam lParam);
 };
-
-bool IsClick(LParam event)
-{
-    return event == NotifyClick;
-}
 
 } // namespace
 
-// The table itself lives in a class-scope helper so that its rows can reach the handlers.
-struct CVexmoDlg::Routes {
-    static LResult Exit(CVexmoDlg& d, std::uint32_t, WParam, LParam e)
-    {
-        if (IsClick(e))
-            d.EndRun();
-        return 0;
-    }
-    static LResult Minimise(CVexmoDlg& d, std::uint32_t, WParam, LParam e)
-    {
-        if (IsClick(e))
-            d.Minimise();
-        return 0;
-    }
-    static LResult Combo(CVexmoDlg& d, std::uint32_t, WParam combo, LParam e)
-    {
-        d.OnComboNotify(static_cast<std::uint32_t>(combo), e);
-        return 0;
-    }
-    static LResult FactoryReset(CVexmoDlg& d, std::uint32_t, WParam, LParam e)
-    {
-        if (IsClick(e))
-            d.OnFactoryReset();
-        return 0;
-    }
-    static LResult MacroManager(CVexmoDlg& d, std::uint32_t, WParam, LParam e)
-    {
-        if (IsClick(e))
-            d.RunMacroManager();
-        return 0;
-    }
-    static LResult Profile(CVexmoDlg& d, std::uint32_t msg, WParam w, LParam l)
-    {
-        d.OnProfileNotification(msg, w, l);
-        return 0;
-    }
-    static LResult Section(CVexmoDlg& d, std::uint32_t msg, WParam, LParam e)
-    {
-        if (IsClick(e))
-            d.OnSectionHeader(msg);
-        return 0;
-    }
-    static LResult ReportRate(CVexmoDlg& d, std::uint32_t, WParam, LParam e)
-    {
-        if (IsClick(e))
-            d.OnReportRate();
-        return 0;
-    }
-    static LResult DpiOnOff(CVexmoDlg& d, std::uint32_t msg, WParam, LParam e)
-    {
-        if (IsClick(e))
-            d.OnDpiOnOff(msg);
-        return 0;
-    }
-    static LResult DpiValue(CVexmoDlg& d, std::uint32_t msg, WParam, LParam e)
-    {
-        if (IsClick(e))
-            d.OnDpiValueField(msg);
-        return 0;
-    }
-    static LResult SystemSettings(CVexmoDlg& d, std::uint32_t, WParam, LParam e)
-    {
-        if (IsClick(e))
-            d.OpenSystemMouseSettings();
-        return 0;
-    }
-    static LResult PowerDial(CVexmoDlg& d, std::uint32_t, WParam, LParam e)
-    {
-        if (IsClick(e))
-            d.OnPowerDial();
-        return 0;
-    }
-    static LResult Wakeup(CVexmoDlg& d, std::uint32_t, WParam, LParam e)
-    {
-        if (IsClick(e))
-            d.OnMotionWakeup();
-        return 0;
-    }
-    static LResult LiftOff(CVexmoDlg& d, std::uint32_t, WParam, LParam e)
-    {
-        if (IsClick(e))
-            d.OnLiftOff();
-        return 0;
-    }
-    static LResult Debounce(CVexmoDlg& d, std::uint32_t, WParam, LParam e)
-    {
-        d.OnDebounce(e);
-        return 0;
-    }
-    static LResult FunctionList(CVexmoDlg& d, std::uint32_t msg, WParam w, LParam l)
-    {
-        d.OnFunctionListMessage(msg, w, l);
-        return 0;
-    }
-    static LResult Osd(CVexmoDlg& d, std::uint32_t, WParam w, LParam)
-    {
-        d.OnOsdMessage(w);
-        return 0;
-    }
-    static LResult TrayShow(CVexmoDlg& d, std::uint32_t, WParam, LParam)
-    {
-        return d.OnBringForward();
-    }
-    static LResult TrayExit(CVexmoDlg& d, std::uint32_t, WParam, LParam)
-    {
-        d.EndRun();
-        return 0;
-    }
-    static LResult TrayIcon(CVexmoDlg& d, std::uint32_t, WParam w, LParam l)
-    {
-        d.OnTrayIcon(w, l);
-        return 0;
-    }
-};
-
 LResult CVexmoDlg::OnMessage(std::uint32_t msg, WParam wParam, LParam lParam)
 {
-    // Control notifications carry the control's id as the message; the pop-ups and dialogs use
-    // fixed numbers. A message no row names is ignored.
+    using D = CVexmoDlg;
+    using Id = std::uint32_t;
+    // Control notifications carry the control's id as the message and the event in lParam; the
+    // pop-ups and dialogs use fixed numbers. A message no row names is ignored.
     static constexpr Route kRoutes[] = {
-        {kIdExit, kIdExit, &Routes::Exit},
-        {kIdMinimise, kIdMinimise, &Routes::Minimise},
-        {kMsgComboNotify, kMsgComboNotify, &Routes::Combo},
-        {kIdFactoryReset, kIdFactoryReset, &Routes::FactoryReset},
-        {kIdMacroManager, kIdMacroManager, &Routes::MacroManager},
-        {kIdFirstProfileTab, kIdLastProfileTab, &Routes::Profile},
-        {kIdProfileList, kIdProfileList, &Routes::Profile},
-        {kMsgProfileList, kMsgProfileList, &Routes::Profile},
-        {kMsgProfileListClosed, kMsgProfileListClosed, &Routes::FunctionList},
-        {kMsgProfileMenu, kMsgProfileMenuClosed, &Routes::Profile},
-        {kHeaderDpi, kHeaderDpi, &Routes::Section},
-        {kHeaderSystem, kHeaderRate, &Routes::Section},
-        {kHeaderLiftOff, kHeaderDebounce, &Routes::Section},
-        {kIdFirstRate, kIdLastRate, &Routes::ReportRate},
-        {kIdFirstDpiOnOff, kIdLastDpiOnOff, &Routes::DpiOnOff},
-        {kIdFirstDpiValue, kIdLastDpiValue, &Routes::DpiValue},
-        {kIdSystemMouseSettings, kIdSystemMouseSettings, &Routes::SystemSettings},
-        {kIdPowerDial, kIdPowerDial, &Routes::PowerDial},
-        {kIdMotionWakeup, kIdMotionWakeup, &Routes::Wakeup},
-        {kIdLiftOffLow, kIdLiftOffHigh, &Routes::LiftOff},
-        {kIdDebounceSlider, kIdDebounceSlider, &Routes::Debounce},
+        {kIdExit, kIdExit, [](D& d, Id) { d.EndRun(); }, nullptr},
+        {kIdMinimise, kIdMinimise, [](D& d, Id) { d.Minimise(); }, nullptr},
+        {kMsgComboNotify, kMsgComboNotify, nullptr,
+         [](D& d, Id, WParam combo, LParam e) { d.OnComboNotify(static_cast<Id>(combo), e); }},
+        {kIdFactoryReset, kIdFactoryReset, [](D& d, Id) { d.OnFactoryReset(); }, nullptr},
+        {kIdMacroManager, kIdMacroManager, [](D& d, Id) { d.RunMacroManager(); }, nullptr},
+        {kIdFirstProfileTab, kIdLastProfileTab, nullptr, &D::ProfileMessage},
+        {kIdProfileList, kIdProfileList, nullptr, &D::ProfileMessage},
+        {kMsgProfileList, kMsgProfileList, nullptr, &D::ProfileMessage},
+        {kMsgProfileListClosed, kMsgProfileListClosed, nullptr, &D::FunctionListMessage},
+        {kMsgProfileMenu, kMsgProfileMenuClosed, nullptr, &D::ProfileMessage},
+        {kHeaderDpi, kHeaderDpi, [](D& d, Id id) { d.OnSectionHeader(id); }, nullptr},
+        {kHeaderSystem, kHeaderRate, [](D& d, Id id) { d.OnSectionHeader(id); }, nullptr},
+        {kHeaderLiftOff, kHeaderDebounce, [](D& d, Id id) { d.OnSectionHeader(id); }, nullptr},
+        {kIdFirstRate, kIdLastRate, [](D& d, Id) { d.OnReportRate(); }, nullptr},
+        {kIdFirstDpiOnOff, kIdLastDpiOnOff, [](D& d, Id id) { d.OnDpiOnOff(id); }, nullptr},
+        {kIdFirstDpiValue, kIdLastDpiValue, [](D& d, Id id) { d.OnDpiValueField(id); }, nullptr},
+        {kIdSystemMouseSettings, kIdSystemMouseSettings, [](D& d, Id) { d.OpenSystemMouseSettings(); }, nullptr},
+        {kIdPowerDial, kIdPowerDial, [](D& d, Id) { d.OnPowerDial(); }, nullptr},
+        {kIdMotionWakeup, kIdMotionWakeup, [](D& d, Id) { d.OnMotionWakeup(); }, nullptr},
+        {kIdLiftOffLow, kIdLiftOffHigh, [](D& d, Id) { d.OnLiftOff(); }, nullptr},
+        {kIdDebounceSlider, kIdDebounceSlider, nullptr, [](D& d, Id, WParam, LParam e) { d.OnDebounce(e); }},
         // Function lists, their sub-lists and the dialogs they open.
-        {kMsgFunctionChosen, kMsgFunctionChosen, &Routes::FunctionList},
-        {kMsgFunctionListClosed, kMsgFunctionListClosed, &Routes::FunctionList},
-        {kMsgSubListHover, kMsgSubListHover, &Routes::FunctionList},
-        {kMsgShortcutRun, kMsgShortcutResult, &Routes::FunctionList},
-        {1040, 1045, &Routes::FunctionList},
-        {1154, 1162, &Routes::FunctionList},
-        {kMsgFireKeyRun, kMsgFireKeyResult, &Routes::FunctionList},
-        {kMsgMacroChoiceRun, kMsgMacroChoiceResult, &Routes::FunctionList},
-        {kMsgOsd, kMsgOsd, &Routes::Osd},
-        {kMsgTrayIcon, kMsgTrayIcon, &Routes::TrayIcon},
-        {kCmdTrayShow, kCmdTrayShow, &Routes::TrayShow},
-        {kCmdTrayExit, kCmdTrayExit, &Routes::TrayExit},
-        {static_cast<std::uint32_t>(kMsgBringForward), static_cast<std::uint32_t>(kMsgBringForward), &Routes::TrayShow},
+        {kMsgFunctionChosen, kMsgFunctionChosen, nullptr, &D::FunctionListMessage},
+        {kMsgFunctionListClosed, kMsgFunctionListClosed, nullptr, &D::FunctionListMessage},
+        {kMsgSubListHover, kMsgSubListHover, nullptr, &D::FunctionListMessage},
+        {kMsgShortcutRun, kMsgShortcutResult, nullptr, &D::FunctionListMessage},
+        {1040, 1045, nullptr, &D::FunctionListMessage},
+        {1154, 1162, nullptr, &D::FunctionListMessage},
+        {kMsgFireKeyRun, kMsgFireKeyResult, nullptr, &D::FunctionListMessage},
+        {kMsgMacroChoiceRun, kMsgMacroChoiceResult, nullptr, &D::FunctionListMessage},
+        {kMsgOsd, kMsgOsd, nullptr, [](D& d, Id, WParam w, LParam) { d.OnOsdMessage(w); }},
+        {kMsgTrayIcon, kMsgTrayIcon, nullptr, [](D& d, Id, WParam w, LParam l) { d.OnTrayIcon(w, l); }},
+        {kCmdTrayShow, kCmdTrayShow, nullptr, [](D& d, Id, WParam, LParam) { d.OnBringForward(); }},
+        {kCmdTrayExit, kCmdTrayExit, nullptr, [](D& d, Id, WParam, LParam) { d.EndRun(); }},
+        {static_cast<Id>(kMsgBringForward), static_cast<Id>(kMsgBringForward), nullptr,
+         [](D& d, Id, WParam, LParam) { d.OnBringForward(); }},
     };
     for (const Route& route : kRoutes) {
-        if (msg >= route.first && msg <= route.last)
-            return route.handler(*this, msg, wParam, lParam);
+        if (msg < route.first || msg > route.last)
+            continue;
+        if (route.onMessage)
+            route.onMessage(*this, msg, wParam, lParam);
+        else if (lParam == NotifyClick)
+            route.onClick(*this, msg);
+        return 0;
     }
     return CDlgBase::OnMessage(msg, wParam, lParam);
 }

@@ -135,7 +135,15 @@ protected:
     void reject() override;
 
 private:
-    struct Routes;
+    // The notification table's handlers for messages taken whole.
+    static void ProfileMessage(CVexmoDlg& dlg, std::uint32_t msg, WParam wParam, LParam lParam)
+    {
+        dlg.OnProfileNotification(msg, wParam, lParam);
+    }
+    static void FunctionListMessage(CVexmoDlg& dlg, std::uint32_t msg, WParam wParam, LParam lParam)
+    {
+        dlg.OnFunctionListMessage(msg, wParam, lParam);
+    }
 
     void StartDeviceLink();
     void PlaceWindow();
