@@ -64,21 +64,24 @@ check "udevadm reads the rule" grep -q '70-vexmo.rules' <<<"$udev_out"
 check "udevadm finds nothing wrong in it" bash -c '! grep -i "70-vexmo.rules.*\(invalid\|error\|unknown\)" <<<"$1"' _ "$udev_out"
 
 # ---- the program under Xvfb, with the simulated mouse ---------------------------------------
-Xvfb :5 -screen 0 1280x800x24 -nolisten tcp >/tmp/xvfb.log 2>&1 &
+# The root shares the machine's abstract socket names: a display number of its own, and no
+# abstract socket, so that neither this server nor its clients meet another server of the host.
+disp=:$((5000 + $$ % 1000))
+Xvfb $disp -screen 0 1280x800x24 -nolisten tcp -nolisten local >/tmp/xvfb.log 2>&1 &
 xvfb=$!
-wait_for 10 xdpyinfo -display :5
+wait_for 10 xdpyinfo -display $disp
 socket=$home/mouse.sock
 as_user vexmo-mouse-sim serve --socket "$socket" --cable >/tmp/sim.log 2>&1 &
 sim=$!
 wait_for 10 test -S "$socket"
 started=$(date +%s%N)
-as_user DISPLAY=:5 VEXMO_MOUSE_SIM="$socket" vexmo >/tmp/vexmo.log 2>&1 &
+as_user DISPLAY=$disp VEXMO_MOUSE_SIM="$socket" vexmo >/tmp/vexmo.log 2>&1 &
 vexmo=$!
 # A top-level window called vexmo that belongs to the process just started.
 window() {
   local id
-  for id in $(xwininfo -display :5 -root -tree | awk '/"vexmo": \("vexmo" "vexmo"\)/ {print $1}'); do
-    xprop -display :5 -id "$id" _NET_WM_PID | grep -q "= $vexmo\$" && return 0
+  for id in $(xwininfo -display $disp -root -tree | awk '/"vexmo": \("vexmo" "vexmo"\)/ {print $1}'); do
+    xprop -display $disp -id "$id" _NET_WM_PID | grep -q "= $vexmo\$" && return 0
   done
   return 1
 }
@@ -94,7 +97,7 @@ check "vexmo ends on SIGTERM" wait_for 10 bash -c "! kill -0 $vexmo"
 kill $sim 2>/dev/null
 
 # Without VEXMO_MOUSE_SIM the program starts no simulated mouse: it looks for hidraw only.
-as_user DISPLAY=:5 vexmo >/tmp/vexmo2.log 2>&1 &
+as_user DISPLAY=$disp vexmo >/tmp/vexmo2.log 2>&1 &
 vexmo=$!
 check "vexmo starts without the simulated mouse" wait_for 30 window
 children=$(cat /proc/$vexmo/task/*/children 2>/dev/null | tr -s ' \n' ' ')
