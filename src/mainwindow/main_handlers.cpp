@@ -51,7 +51,7 @@ struct CVexmoDlg::Routes {
     static LResult Minimise(CVexmoDlg& d, std::uint32_t, WParam, LParam e)
     {
         if (IsClick(e))
-            d.Minimise();
+            d.OnMinimiseButton();
         return 0;
     }
     static LResult Combo(CVexmoDlg& d, std::uint32_t, WParam combo, LParam e)
@@ -168,7 +168,7 @@ LResult CVexmoDlg::OnMessage(std::uint32_t msg, WParam wParam, LParam lParam)
         {kIdFirstProfileTab, kIdLastProfileTab, &Routes::Profile},
         {kIdProfileList, kIdProfileList, &Routes::Profile},
         {kMsgProfileList, kMsgProfileList, &Routes::Profile},
-        {kMsgProfileListClosed, kMsgProfileListClosed, &Routes::FunctionList},
+        {kMsgProfileListClosed, kMsgProfileListClosed, &Routes::Profile},
         {kMsgProfileMenu, kMsgProfileMenuClosed, &Routes::Profile},
         {kHeaderDpi, kHeaderDpi, &Routes::Section},
         {kHeaderSystem, kHeaderRate, &Routes::Section},
@@ -274,6 +274,8 @@ void CVexmoDlg::ShowProgress()
 
 void CVexmoDlg::OnTimer(int id)
 {
+    if (Ending)
+        return;
     switch (id) {
     case kTimerLeftClickNotice: {
         KillTimer(id);
