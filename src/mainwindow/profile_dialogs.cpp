@@ -91,7 +91,7 @@ void CProfileNameDlg::InitUI(const UiRect&)
                                         " selection-background-color: #35A0DE; }"));
     edit_->setText(initialText_);
     edit_->setCursorPosition(static_cast<int>(edit_->text().size()));
-    connect(edit_, &QLineEdit::returnPressed, this, &CProfileNameDlg::Confirm);
+    // Enter reaches the dialog's own key handling, which confirms.
 }
 
 void CProfileNameDlg::DrawWindow(QPainter& dc, const UiRect& client)
