@@ -168,10 +168,10 @@ void CVexmoDlg::OnMouseChangeReport(const Report& report)
 
     PostMessage(this, kMsgOsd, 1, 0);
     ApplyProfileToWindow();
-    // The mouse holds its own change already: it is not written back. An apply that is already
-    // due sends the profile as it now stands, which is what the mouse holds too.
-    const bool applyDue = IsTimerRunning(kTimerApply) || Dirty.KeysDirty || Dirty.SettingsDirty ||
-                          Dirty.PowerDirty || Dirty.WakeupDirty;
+    // The mouse holds its own change already: it is not written back. Changes made in the window
+    // and not sent yet must still go, so they keep the copies that tell them apart; their apply
+    // sends the profile as it now stands, the mouse's own change included.
+    const bool applyDue = Dirty.KeysDirty || Dirty.SettingsDirty || Dirty.PowerDirty || Dirty.WakeupDirty;
     if (link_ && !applyDue)
         SyncDeviceCaches(*link_, Caches, *profile);
     // Kept with the next deferred save, as a change in the window would be.

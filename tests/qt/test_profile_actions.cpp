@@ -7,6 +7,7 @@
 #include "data/profile_record.h"
 #include "data/settings_store.h"
 #include "main_window_fixture.h"
+#include "resources/init_resources.h"
 #include "mainwindow/profile_dialogs.h"
 #include "mainwindow/profile_popups.h"
 #include "sim_backend.h"
@@ -78,6 +79,8 @@ private:
     WindowFixture f_;
 
 private slots:
+    void initTestCase() { InitResources(); }
+
     void init() { f_.Reset(); }
 
     void removeTheSecondOfThreeThenAdd()
