@@ -1,0 +1,192 @@
+// vexmo on a real X server (Xvfb) with the simulated mouse: the mouse's own DPI and rate buttons
+// bring up the on-screen display, which closes by itself; unplugging the mouse ends the program
+// after it has saved what the mouse changed; a copy started while another still holds the
+// instance lock without listening (it is ending) waits for it and then runs.
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLockFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+constexpr int kWaitMs = 15000;
+
+QString Run(const QString& program, const QStringList& args, const QProcessEnvironment& env)
+{
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(program, args);
+    if (!p.waitForFinished(kWaitMs)) {
+        p.kill();
+        p.waitForFinished();
+    }
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+} // namespace
+
+class TestStatusX11 : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir_;
+    QString socket_;
+    QString display_;
+    QProcess xvfb_;
+    QProcess sim_;
+
+    QProcessEnvironment Env() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_CONFIG_HOME", dir_.path() + "/config");
+        env.insert("XDG_RUNTIME_DIR", dir_.path() + "/run");
+        env.insert("VEXMO_MOUSE_SIM", socket_);
+        env.insert("DISPLAY", display_);
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        env.remove("WAYLAND_DISPLAY");
+        env.remove("DBUS_SESSION_BUS_ADDRESS");
+        return env;
+    }
+
+    QString Ctl(const QStringList& command) { return Run(VEXMO_SIM_BIN, QStringList{"ctl", "--socket", socket_} + command, Env()); }
+
+    // The program's windows on screen: "WxH+X+Y" of each.
+    QStringList Windows(qint64 pid)
+    {
+        QStringList out;
+        const QString ids = Run("xdotool", {"search", "--onlyvisible", "--pid", QString::number(pid)}, Env());
+        for (const QString& id : ids.split('\n', Qt::SkipEmptyParts)) {
+            const QString shell = Run("xdotool", {"getwindowgeometry", "--shell", id}, Env());
+            QRegularExpressionMatch m =
+                QRegularExpression("X=(-?\\d+)\\s+Y=(-?\\d+)\\s+WIDTH=(\\d+)\\s+HEIGHT=(\\d+)").match(shell);
+            if (m.hasMatch())
+                out << QStringLiteral("%1x%2+%3+%4").arg(m.captured(3), m.captured(4), m.captured(1), m.captured(2));
+        }
+        return out;
+    }
+
+    QString Profile(int slot) const
+    {
+        QFile file(dir_.path() + QStringLiteral("/config/QuorvaneData20230718A/config/default%1.psf").arg(slot));
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        const QByteArray bytes = file.readAll().mid(2);
+        return QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
+    }
+
+    void StartVexmo(QProcess& vexmo)
+    {
+        vexmo.setProcessEnvironment(Env());
+        vexmo.setProcessChannelMode(QProcess::ForwardedChannels);
+        vexmo.start(VEXMO_BIN, {});
+        QVERIFY(vexmo.waitForStarted(kWaitMs));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (QStandardPaths::findExecutable("Xvfb").isEmpty() || QStandardPaths::findExecutable("xdotool").isEmpty())
+            QSKIP("Xvfb or xdotool is missing (scripts/install-deps installs both)");
+        QDir().mkpath(dir_.path() + "/run");
+        QFile::setPermissions(dir_.path() + "/run", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        socket_ = dir_.path() + "/sim.sock";
+        xvfb_.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1920x1080x24", "-nolisten", "tcp"});
+        QVERIFY(xvfb_.waitForStarted(kWaitMs));
+        QTRY_VERIFY_WITH_TIMEOUT(xvfb_.canReadLine() || xvfb_.waitForReadyRead(100), kWaitMs);
+        display_ = ":" + QString::fromUtf8(xvfb_.readLine()).trimmed();
+        sim_.start(VEXMO_SIM_BIN, {"serve", "--socket", socket_, "--cable"});
+        QVERIFY(sim_.waitForStarted(kWaitMs));
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(socket_), kWaitMs);
+    }
+
+    void cleanupTestCase()
+    {
+        if (sim_.state() != QProcess::NotRunning) {
+            Ctl({"quit"});
+            if (!sim_.waitForFinished(kWaitMs))
+                sim_.kill();
+        }
+        if (xvfb_.state() != QProcess::NotRunning) {
+            xvfb_.terminate();
+            xvfb_.waitForFinished(kWaitMs);
+        }
+    }
+
+    void mouseButtonsShowTheDisplayAndUnplugSavesAndEnds()
+    {
+        QProcess vexmo;
+        StartVexmo(vexmo);
+        const QString main = QStringLiteral("1127x740+396+170");
+        QTRY_VERIFY_WITH_TIMEOUT(Windows(vexmo.processId()).contains(main), kWaitMs);
+        QTest::qWait(300);
+        QVERIFY(Profile(0).contains("\tCurrentDPILevelValue=01\n"));
+
+        // The DPI button: the display appears in the bottom-right corner and goes by itself.
+        const QString osd = QStringLiteral("180x140+1740+940");
+        QCOMPARE(Ctl({"dpi-button", "4", "8"}), QString());
+        QTRY_VERIFY_WITH_TIMEOUT(Windows(vexmo.processId()).contains(osd), kWaitMs);
+        QElapsedTimer shown;
+        shown.start();
+        QTRY_VERIFY_WITH_TIMEOUT(!Windows(vexmo.processId()).contains(osd), kWaitMs);
+        // 1.8 s after the change, give or take the polling here.
+        QVERIFY2(shown.elapsed() > 1000 && shown.elapsed() < 4000, qPrintable(QString::number(shown.elapsed())));
+        QVERIFY(Windows(vexmo.processId()).contains(main));
+
+        // Nothing went back to the mouse: it changed the setting itself.
+        const QString log = Ctl({"log"});
+        for (const QString& line : log.split('\n', Qt::SkipEmptyParts))
+            QVERIFY2(line.split(' ').value(1).startsWith("0c0120"), qPrintable(line));
+
+        // The mouse goes away (and comes back within the same second): the program saves the
+        // mouse's change, which no apply had saved, and ends; it does not come back half-way.
+        Ctl({"unplug", "cable"});
+        Ctl({"plug", "cable"});
+        QVERIFY(vexmo.waitForFinished(kWaitMs));
+        QCOMPARE(vexmo.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(vexmo.exitCode(), 0);
+        const QString saved = Profile(0);
+        QVERIFY2(saved.contains("\tCurrentDPILevelValue=03\n"), qPrintable(saved.left(400)));
+        QVERIFY(saved.contains("\n\tPollingRateValue=000000\n"));
+        QVERIFY(saved.contains("\nPollingRateName=125Hz\n"));
+    }
+
+    void aCopyStartedWhileAnotherEndsTakesOver()
+    {
+        // The lock is held by a copy that no longer listens: the new copy waits for it.
+        QLockFile ending(dir_.path() + "/run/20210610 Mouse 33XX.lock");
+        QVERIFY(ending.tryLock(0));
+        QProcess vexmo;
+        StartVexmo(vexmo);
+        QTest::qWait(1500);
+        QCOMPARE(vexmo.state(), QProcess::Running);
+        QVERIFY(Windows(vexmo.processId()).isEmpty());
+        ending.unlock();
+        QTRY_VERIFY_WITH_TIMEOUT(Windows(vexmo.processId()).contains("1127x740+396+170"), kWaitMs);
+
+        // A copy that finds this one listening asks it to come forward and ends at once.
+        QProcess second;
+        StartVexmo(second);
+        QVERIFY(second.waitForFinished(kWaitMs));
+        QCOMPARE(second.exitCode(), 0);
+        QCOMPARE(vexmo.state(), QProcess::Running);
+
+        vexmo.terminate();
+        QVERIFY(vexmo.waitForFinished(kWaitMs));
+
+        // One that is still starting (holding the lock for longer than the wait) is left alone.
+        QVERIFY(ending.tryLock(0));
+        QProcess late;
+        StartVexmo(late);
+        QVERIFY(late.waitForFinished(kWaitMs));
+        QCOMPARE(late.exitCode(), 0);
+        ending.unlock();
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStatusX11)
+#include "test_status_x11.moc"
