@@ -15,6 +15,8 @@
 namespace {
 
 constexpr int kWaitMs = 15000;
+// The minimise button of the window centred on 1920 x 1080.
+const QPoint kMinimise(396 + 1072 + 7, 170 + 12 + 7);
 
 QString Run(const QString& program, const QStringList& args, const QProcessEnvironment& env)
 {
@@ -79,6 +81,13 @@ private:
         return QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
     }
 
+    void Click(const QPoint& at, int button = 1, int repeat = 1)
+    {
+        Run("xdotool", {"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "--repeat",
+                        QString::number(repeat), "--delay", "80", QString::number(button)},
+            Env());
+    }
+
     void StartVexmo(QProcess& vexmo)
     {
         vexmo.setProcessEnvironment(Env());
@@ -125,6 +134,12 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(Windows(vexmo.processId()).contains(main), kWaitMs);
         QTest::qWait(300);
         QVERIFY(Profile(0).contains("\tCurrentDPILevelValue=01\n"));
+
+        // No tray on this display: the minimise button must not hide the window where nothing
+        // could bring it back (without a window manager, minimising leaves it on screen).
+        Click(kMinimise);
+        QTest::qWait(500);
+        QVERIFY(Windows(vexmo.processId()).contains(main));
 
         // The DPI button: the display appears in the bottom-right corner and goes by itself.
         const QString osd = QStringLiteral("180x140+1740+940");
@@ -185,6 +200,50 @@ private slots:
         QVERIFY(late.waitForFinished(kWaitMs));
         QCOMPARE(late.exitCode(), 0);
         ending.unlock();
+    }
+
+    void minimiseHidesToAnXEmbedTray()
+    {
+        if (QStandardPaths::findExecutable("trayer").isEmpty())
+            QSKIP("trayer is missing (scripts/install-deps installs it)");
+        QProcess tray;
+        tray.setProcessEnvironment(Env());
+        tray.start("trayer", {"--edge", "bottom", "--align", "right", "--widthtype", "pixel", "--width", "200",
+                              "--height", "32", "--transparent", "false"});
+        QVERIFY(tray.waitForStarted(kWaitMs));
+        QTest::qWait(800);
+        QProcess vexmo;
+        StartVexmo(vexmo);
+        const QString main = QStringLiteral("1127x740+396+170");
+        QTRY_VERIFY_WITH_TIMEOUT(Windows(vexmo.processId()).contains(main), kWaitMs);
+        // The icon docks in the tray: a small window of the program in the panel's strip.
+        QString icon;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (const QString& w : Windows(vexmo.processId())) {
+                    const QStringList parts = w.split(QRegularExpression("[x+]"));
+                    if (parts.size() == 4 && parts[3].toInt() >= 1040 && parts[0].toInt() < 64)
+                        icon = w;
+                }
+                return !icon.isEmpty();
+            }(),
+            kWaitMs);
+        const QStringList parts = icon.split(QRegularExpression("[x+]"));
+        const QPoint iconCentre(parts[2].toInt() + parts[0].toInt() / 2, parts[3].toInt() + parts[1].toInt() / 2);
+
+        Click(kMinimise);
+        QTRY_VERIFY_WITH_TIMEOUT(!Windows(vexmo.processId()).contains(main), kWaitMs);
+        Click(iconCentre, 1, 2);
+        QTRY_VERIFY_WITH_TIMEOUT(Windows(vexmo.processId()).contains(main), kWaitMs);
+
+        // The menu's second item ends the program.
+        Click(iconCentre, 3);
+        QTest::qWait(500);
+        Run("xdotool", {"key", "Up", "Return"}, Env());
+        QVERIFY(vexmo.waitForFinished(kWaitMs));
+        QCOMPARE(vexmo.exitCode(), 0);
+        tray.terminate();
+        tray.waitForFinished(kWaitMs);
     }
 };
 
