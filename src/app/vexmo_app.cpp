@@ -7,18 +7,41 @@
 #include "platform/single_instance.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QThread>
 
 #include <cstdio>
 
 namespace vexmo {
 
+namespace {
+
+// How long a copy that is ending may take to save and let go of the instance lock.
+constexpr int kEndingCopyWaitMs = 5000;
+
+bool WaitForInstanceLock(SingleInstance& instance)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < kEndingCopyWaitMs) {
+        QThread::msleep(50);
+        if (instance.Acquire())
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 bool CVexmoApp::InitInstance()
 {
     SingleInstance instance;
     if (!instance.Acquire()) {
-        // Another copy runs: ask its window to come forward, if it has one yet, and end.
-        SingleInstance::SendBringForward();
-        return false;
+        // Another copy runs: ask its window to come forward and end. A copy that listens no more
+        // is ending (its mouse went away, its exit was chosen): once it has saved and gone, this
+        // one takes over. One that does not listen yet is starting: this one ends silently.
+        if (SingleInstance::SendBringForward() || !WaitForInstanceLock(instance))
+            return false;
     }
 
     SystemClock clock;
@@ -34,9 +57,12 @@ bool CVexmoApp::InitInstance()
     QObject::connect(devices.Hotplug.get(), &HotplugSource::deviceArrived, &dlg, &CVexmoDlg::OnDeviceArrival);
     QObject::connect(devices.Hotplug.get(), &HotplugSource::deviceRemoved, &dlg, &CVexmoDlg::OnDeviceRemoval);
     instance.Listen([&dlg](int) { return dlg.OnBringForward(); });
+    QObject::connect(&dlg, &CVexmoDlg::RunEnding, &instance, &SingleInstance::StopListening);
     InstallQuitSignals([] { QCoreApplication::exit(0); });
 
     exitCode_ = QApplication::exec();
+    // Whatever ended the run (a signal too), a copy started from here on waits for this one.
+    instance.StopListening();
     dlg.OnDestroy();
     return false;
 }

@@ -46,7 +46,7 @@ LResult CVexmoDlg::OnMessage(std::uint32_t msg, WParam wParam, LParam lParam)
     // pop-ups and dialogs use fixed numbers. A message no row names is ignored.
     static constexpr Route kRoutes[] = {
         {kIdExit, kIdExit, [](D& d, Id) { d.EndRun(); }, nullptr},
-        {kIdMinimise, kIdMinimise, [](D& d, Id) { d.Minimise(); }, nullptr},
+        {kIdMinimise, kIdMinimise, [](D& d, Id) { d.OnMinimiseButton(); }, nullptr},
         {kMsgComboNotify, kMsgComboNotify, nullptr,
          [](D& d, Id, WParam combo, LParam e) { d.OnComboNotify(static_cast<Id>(combo), e); }},
         {kIdFactoryReset, kIdFactoryReset, [](D& d, Id) { d.OnFactoryReset(); }, nullptr},
@@ -54,7 +54,7 @@ LResult CVexmoDlg::OnMessage(std::uint32_t msg, WParam wParam, LParam lParam)
         {kIdFirstProfileTab, kIdLastProfileTab, nullptr, &D::ProfileMessage},
         {kIdProfileList, kIdProfileList, nullptr, &D::ProfileMessage},
         {kMsgProfileList, kMsgProfileList, nullptr, &D::ProfileMessage},
-        {kMsgProfileListClosed, kMsgProfileListClosed, nullptr, &D::FunctionListMessage},
+        {kMsgProfileListClosed, kMsgProfileListClosed, nullptr, &D::ProfileMessage},
         {kMsgProfileMenu, kMsgProfileMenuClosed, nullptr, &D::ProfileMessage},
         {kHeaderDpi, kHeaderDpi, [](D& d, Id id) { d.OnSectionHeader(id); }, nullptr},
         {kHeaderSystem, kHeaderRate, [](D& d, Id id) { d.OnSectionHeader(id); }, nullptr},
@@ -166,6 +166,8 @@ void CVexmoDlg::ShowProgress()
 
 void CVexmoDlg::OnTimer(int id)
 {
+    if (Ending)
+        return;
     switch (id) {
     case kTimerLeftClickNotice: {
         KillTimer(id);

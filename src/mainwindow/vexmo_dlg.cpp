@@ -14,8 +14,11 @@
 #include "device/setting_commands.h"
 #include "macros/macro_library_file.h"
 #include "mainwindow/attention_dlg.h"
+#include "mainwindow/osd_dialog.h"
+#include "platform/desktop_notifier.h"
 #include "platform/folders.h"
 #include "platform/screen.h"
+#include "platform/tray_icon.h"
 #include "ui/image_loading.h"
 #include "ui/open_dialog_table.h"
 #include "ui/tab_control.h"
@@ -51,6 +54,9 @@ QString CVexmoDlg::Text(int n)
 
 int CVexmoDlg::RunModal(QDialog& dialog)
 {
+    // A run that is ending opens nothing more: its loop would keep the program half-closed.
+    if (Ending)
+        return 2;
     if (services_.RunModal)
         return services_.RunModal(dialog);
     return dialog.exec();
@@ -88,6 +94,7 @@ bool CVexmoDlg::OnInitDialog()
     PlaceWindow();
 
     ClearOpenDialogTable();
+    CreateTrayIcon();
     NeedPasswordValue = ParseDecimal(AppSettings.GetValue(kSettingNeedPassword));
     if (NeedPasswordValue == 1)
         Minimise();
@@ -95,6 +102,7 @@ bool CVexmoDlg::OnInitDialog()
     DeviceShowFlag = WindowEnabled;
 
     ApplyProfileToWindow();
+    ShowBatteryLegend();
     StartDeviceLink();
 
     if (LoadImageFromResource(QStringLiteral("BITMAP"), 364, background_)) {
@@ -134,6 +142,10 @@ void CVexmoDlg::Minimise()
 
 void CVexmoDlg::EndRun()
 {
+    if (!Ending) {
+        Ending = true;
+        emit RunEnding();
+    }
     // Every open dialog is asked to close before the run ends, so none outlives the window.
     CloseOpenDialogs();
     QCoreApplication::exit(0);
@@ -172,11 +184,22 @@ void CVexmoDlg::DecodeIdentityReply(const Report& reply)
         return;
     if (status->MarkFound)
         ApplyDeviceShowBit(status->ShowBit);
-    // Sensor, battery and charging state are taken over with the device status display.
+    // The sensor and the battery count whether or not the mark was there. A code the program
+    // does not know keeps the sensor: following it would reset every profile's DPI levels at
+    // each query.
+    if (status->SensorId && *status->SensorId != SensorId) {
+        SensorId = *status->SensorId;
+        SensorChange();
+    }
+    BatteryPercent = status->BatteryPercent;
+    ChargeState = status->ChargeState;
+    AnnounceBattery();
 }
 
 long CVexmoDlg::OnBringForward()
 {
+    if (Ending)
+        return 0;
     if (WindowEnabled && DeviceShowFlag)
         BringToFront();
     else if (link_)
@@ -200,7 +223,8 @@ void CVexmoDlg::ApplyDeviceShowBit(bool show)
 
 void CVexmoDlg::OnDeviceArrival()
 {
-    if (!link_ || (link_->CableLink.FeaturePresent && link_->ReceiverLink.FeaturePresent))
+    // A mouse plugged back in while the program ends does not bring it back half-way.
+    if (Ending || !link_ || (link_->CableLink.FeaturePresent && link_->ReceiverLink.FeaturePresent))
         return;
     link_->RescanDevices();
     StatusTick = 19;
@@ -213,7 +237,7 @@ void CVexmoDlg::OnDeviceArrival()
 
 void CVexmoDlg::OnDeviceRemoval()
 {
-    if (!link_ || (!link_->CableLink.FeaturePresent && !link_->ReceiverLink.FeaturePresent))
+    if (Ending || !link_ || (!link_->CableLink.FeaturePresent && !link_->ReceiverLink.FeaturePresent))
         return;
     link_->RescanDevices();
     StatusTick = 19;
@@ -231,12 +255,17 @@ void CVexmoDlg::OnDestroy()
     if (destroyed_)
         return;
     destroyed_ = true;
+    // A change made in the window that has not reached the mouse yet is still the user's: it is
+    // saved with the pending save (the start's quiet apply is not a change).
+    const bool changeDue = !QuietApply && (IsTimerRunning(kTimerApply) || Dirty.KeysDirty || Dirty.SettingsDirty ||
+                                           Dirty.PowerDirty || Dirty.WakeupDirty);
     for (int id : {kTimerKeepHidden, kTimerConnectNotice, kTimerStatus, kTimerApply, kTimerOsd})
         KillTimer(id);
     connectNotice_.reset();
+    OsdWindow.reset();
     if (services_.DeviceClock)
         services_.DeviceClock->SleepMs(50);
-    if (IsTimerRunning(kTimerDeferredSave) || SavePending) {
+    if (IsTimerRunning(kTimerDeferredSave) || SavePending || changeDue) {
         KillTimer(kTimerDeferredSave);
         SavePending = 0;
         AppSettings.StoreCurrentProfile(CurrentProfileIndex);
@@ -244,6 +273,7 @@ void CVexmoDlg::OnDestroy()
     }
     if (link_)
         link_->CloseFeatureHandles();
+    RemoveTrayIcon();
 }
 
 void CVexmoDlg::closeEvent(QCloseEvent* event)

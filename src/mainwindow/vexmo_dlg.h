@@ -3,6 +3,7 @@
 // controls, turns their notifications into profile changes that reach the mouse 20 ms after the
 // last one, keeps the window's visibility rules and owns the link to the mouse.
 
+#include "device/battery_alerts.h"
 #include "device/sent_cache.h"
 #include "platform/single_instance.h"
 #include "mainwindow/main_ids.h"
@@ -21,8 +22,12 @@ namespace vexmo {
 class CAttentionDlg;
 class CCheckButton;
 class Clock;
+class COSDDialog;
+class DesktopNotifier;
 class DeviceLink;
 class HidBackend;
+class TrayIcon;
+struct FileDialogRequest;
 
 // What the main window needs from the machine; tests hand in the simulated mouse, a fake clock
 // and their own answers to dialogs.
@@ -37,6 +42,15 @@ struct MainWindowServices {
     float DpiRatio = 0.0f;
     // Runs a dialog modally and returns its result; exec() when not set.
     std::function<int(QDialog&)> RunModal;
+
+    // ---- profile files, tray icon, desktop notifications ----
+    // Asks for a profile file to import or a name to export under; an empty answer is a cancel.
+    // The desktop's file dialog when not set.
+    std::function<QString(const FileDialogRequest&)> ChooseFile;
+    // The notification-area icon and the notification service, owned by the caller; the
+    // desktop's own when not set.
+    TrayIcon* Tray = nullptr;
+    DesktopNotifier* Notifier = nullptr;
 };
 
 // The groups of device settings a change marks for the next apply.
@@ -191,6 +205,58 @@ private:
     void Place(std::uint32_t id, int left, int top, int right, int bottom);
     const QImage& ScaledBackground();
     bool HeaderChecked(std::uint32_t id) const;
+
+    // ---- profiles, device status, tray icon -----------------------------------------------
+public:
+    // Records a profile action (0 import, 1 export, 2 rename, 3 remove, 4 add, 5 the notice
+    // that no slot is free) for the slot of profile button `buttonId` and runs it 100 ms later.
+    void RequestProfileAction(std::uint32_t buttonId, int action);
+    // The minimise button: to the tray where the desktop has one, else minimised.
+    void OnMinimiseButton();
+    // The tray icon in use; null before start-up.
+    TrayIcon* Tray() const { return tray_; }
+
+    int ProfileAction = -1;
+    int ProfileActionSlot = 0;
+    // The mouse's last reported charge (0..100) and charge state (0 on battery, 1 charging, 2 full).
+    std::uint8_t BatteryPercent = 100;
+    int ChargeState = 0;
+    // The on-screen display of the mouse's own changes and its 300 ms ticks left.
+    std::unique_ptr<COSDDialog> OsdWindow;
+    int OsdCountdown = 0;
+    // Set once the run has begun to end: nothing is shown or started any more.
+    bool Ending = false;
+
+signals:
+    // The run begins to end (every exit path, once).
+    void RunEnding();
+
+private:
+    void OpenProfileList();
+    void OpenProfileMenu(int slot, const QPoint& screenTopLeft);
+    void OnProfileListChoice(LParam event, int row);
+    void ShowProfileNotice(int text);
+    QString ChooseProfileFile(bool save, int slot);
+    void ImportProfile(int slot);
+    void ExportProfile(int slot);
+    void RemoveProfile(int slot);
+    // The mouse reports another sensor: settings, profiles, DPI tables and pages follow it.
+    void SensorChange();
+    void UpdateBatteryDisplay();
+    // The texts beside the three coloured dots of the battery group.
+    void ShowBatteryLegend();
+    void AnnounceBattery();
+    void CreateTrayIcon();
+    void RemoveTrayIcon();
+    DesktopNotifier* Notifier();
+
+    std::unique_ptr<TrayIcon> ownTray_;
+    TrayIcon* tray_ = nullptr;
+    std::unique_ptr<DesktopNotifier> ownNotifier_;
+    BatteryAlerts batteryAlerts_;
+    // When the tray icon last brought the window back (a double click follows a click).
+    qint64 trayBringBackMs_ = -1;
+    // ---- end of profiles, device status, tray icon ----------------------------------------
 
     MainWindowServices services_;
     std::unique_ptr<DeviceLink> link_;

@@ -97,12 +97,19 @@ bool SingleInstance::SendBringForward(int timeoutMs)
     socket.write(QByteArray::number(kMsgBringForward) + "\n");
     if (!socket.waitForBytesWritten(timeoutMs))
         return false;
-    // Like a synchronous send: wait for the window's answer before ending.
+    // Like a synchronous send: wait for the window's answer before ending. A copy that stopped
+    // listening while this one queued drops the connection unanswered.
     while (!socket.canReadLine()) {
         if (!socket.waitForReadyRead(timeoutMs))
-            break;
+            return false;
     }
     return true;
+}
+
+void SingleInstance::StopListening()
+{
+    server_.close();
+    handler_ = nullptr;
 }
 
 bool SingleInstance::Listen(std::function<long(int)> handler)

@@ -33,13 +33,16 @@ public:
     bool Guarded() const { return lock_ != nullptr; }
 
     // For a second copy: sends message 2999 to the running copy's window and waits for its
-    // answer. Returns false (and sends nothing) when no window is listening yet.
+    // answer. Returns false when no window is listening (nothing is sent then) or none answered.
     static bool SendBringForward(int timeoutMs = 5000);
 
     // For the running copy: starts listening; every message that arrives is handed to the
     // handler on the UI thread and its result sent back. False (nothing listens) for a copy
     // that runs unguarded.
     bool Listen(std::function<long(int message)> handler);
+    // For the running copy that is ending: a second copy started from now on finds no window to
+    // ask and waits for this one's lock instead.
+    void StopListening();
 
     // The per-user folder holding the lock file and the socket, created when missing; empty
     // when it may not be trusted, with the reason in *problem.

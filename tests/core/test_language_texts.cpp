@@ -318,6 +318,7 @@ constexpr IndexRange kUsedIndexes[] = {
     {0, 5},     {7, 11},    {13, 15},   {19, 32},   {34, 34},   {36, 36},   {40, 42},   {45, 54},
     {60, 68},   {75, 80},   {85, 93},   {100, 100}, {140, 147}, {150, 152}, {155, 156}, {170, 176},
     {180, 180}, {190, 210}, {220, 225}, {232, 239}, {241, 243}, {245, 257}, {260, 267}, {270, 274},
+    {280, 286},
 };
 
 bool IsUsed(int index)
@@ -380,6 +381,7 @@ TEST(ShippedLanguageFiles, EnglishCoversEveryIndex)
     EXPECT_EQ(texts[266].back(), u' ');
     EXPECT_EQ(texts[267].front(), u' ');
     EXPECT_EQ(texts[190].back(), u' ');
+    EXPECT_EQ(texts[284].back(), u' ');
 }
 
 TEST(ShippedLanguageFiles, ChineseCoversEveryIndex)

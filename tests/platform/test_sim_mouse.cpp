@@ -298,6 +298,55 @@ TEST(SimMouse, DeliversButtonReportsToReaders)
     EXPECT_FALSE(mouse.PressDpiButton(1, 8));
 }
 
+TEST(SimMouse, ButtonsStepAsTheFirmwareDoes)
+{
+    SimMouse mouse;
+    auto pressed = [&](bool dpi) {
+        EXPECT_TRUE(dpi ? mouse.PressDpiButtonNext() : mouse.PressRateButtonNext());
+        const SimReport r = mouse.InputLog().back().report;
+        return std::make_pair(int(r[3]), int(r[4])); // interval, level
+    };
+    using P = std::pair<int, int>;
+    // Before the mouse is sent a DPI block: six levels, from level 1; interval 1 ms.
+    EXPECT_EQ(pressed(true), P(1, 2));
+    for (int k = 0; k < 4; ++k)
+        pressed(true);
+    EXPECT_EQ(pressed(true), P(1, 1)); // after level 6 back to 1
+    // The rate button steps 8, 4, 2, 1 and keeps the level.
+    EXPECT_EQ(pressed(false), P(8, 1));
+    EXPECT_EQ(pressed(false), P(4, 1));
+    EXPECT_EQ(pressed(false), P(2, 1));
+    EXPECT_EQ(pressed(false), P(1, 1));
+    EXPECT_EQ(mouse.ReportInterval(), 1);
+
+    // With three levels enabled (mask 0x15) and level 3 active, the next press goes to level 1.
+    SimReport dpi{};
+    dpi[0] = 0x0C;
+    dpi[1] = 0x01;
+    dpi[2] = 0x05;
+    dpi[5] = 0x01;
+    dpi[6] = 18;
+    dpi[7] = 0x33; // three levels, the third active
+    dpi[8] = 0x15;
+    SimHidBackend backend(mouse);
+    auto feature = backend.Open("sim:cable/feature");
+    ASSERT_TRUE(feature->SetFeature(dpi.data(), dpi.size()));
+    ASSERT_EQ(mouse.State().dpi->active, 3);
+    EXPECT_EQ(pressed(true), P(1, 1));
+    EXPECT_EQ(pressed(true), P(1, 2));
+    EXPECT_EQ(mouse.State().dpi->active, 2);
+
+    // Every report is in the input log with its link; clear-log empties it.
+    EXPECT_EQ(mouse.InputLog().size(), 12u);
+    EXPECT_EQ(mouse.InputLog().front().link, SimLink::Cable);
+    mouse.ClearLog();
+    EXPECT_TRUE(mouse.InputLog().empty());
+    mouse.Unplug(SimLink::Cable);
+    EXPECT_FALSE(mouse.PressDpiButtonNext());
+    EXPECT_FALSE(mouse.PressRateButtonNext());
+    EXPECT_TRUE(mouse.InputLog().empty());
+}
+
 TEST(SimMouse, CancelReadWakesBlockedReader)
 {
     SimMouse mouse;

@@ -203,6 +203,7 @@ int Control(int argc, char** argv)
         return kExitError;
     }
     if (command.kind == SimControlCommand::Kind::Log ||
+        command.kind == SimControlCommand::Kind::Inputs ||
         command.kind == SimControlCommand::Kind::State) {
         int count = 0;
         if (replyWords.size() != 2 || !ParseByte(replyWords[1].c_str(), 100000000, count)) {

@@ -29,11 +29,12 @@ const std::map<std::string, Syntax>& Commands()
         {"charging", {Kind::Charging, "charging STATE         (0 not, 1 charging, 2 full)"}},
         {"show", {Kind::Show, "show 0|1"}},
         {"input-feature", {Kind::InputFeature, "input-feature 0|1      (notification interface also has feature length 33)"}},
-        {"dpi-button", {Kind::DpiButton, "dpi-button LEVEL [INTERVAL]"}},
-        {"rate-button", {Kind::RateButton, "rate-button INTERVAL LEVEL"}},
+        {"dpi-button", {Kind::DpiButton, "dpi-button [LEVEL [INTERVAL]]   (no LEVEL: the next enabled level)"}},
+        {"rate-button", {Kind::RateButton, "rate-button [INTERVAL LEVEL]   (none: the next of 8, 4, 2, 1 ms)"}},
         {"input", {Kind::Input, "input cable|receiver HEX   (a raw 33-byte input report)"}},
         {"late", {Kind::Late, "late N                 (answer the next N identity queries late)"}},
         {"log", {Kind::Log, "log"}},
+        {"inputs", {Kind::Inputs, "inputs                 (the input reports sent, with time and link)"}},
         {"clear-log", {Kind::ClearLog, "clear-log"}},
         {"state", {Kind::State, "state [--json]         (the settings the mouse holds)"}},
         {"clear-state", {Kind::ClearState, "clear-state            (forget them, zero the counters)"}},
@@ -64,7 +65,7 @@ const std::vector<std::string>& SimControlUsage()
         std::vector<std::string> out;
         for (const char* name : {"plug", "unplug", "deny", "sensor", "battery", "charging", "show",
                                  "input-feature", "dpi-button", "rate-button", "input", "late",
-                                 "log", "clear-log", "state", "clear-state", "status", "quit"})
+                                 "log", "inputs", "clear-log", "state", "clear-state", "status", "quit"})
             out.push_back(Commands().at(name).usage);
         return out;
     }();
@@ -123,11 +124,13 @@ bool ParseSimControl(const std::vector<std::string>& words, SimControlCommand& o
             return bad();
         break;
     case Kind::DpiButton:
-        if (args < 1 || args > 2 || !Number(words[1], 255, c.first) ||
+        if (args > 2 || (args >= 1 && !Number(words[1], 255, c.first)) ||
             (args == 2 && !Number(words[2], 255, c.second)))
             return bad();
         break;
     case Kind::RateButton:
+        if (args == 0)
+            break;
         if (args != 2 || !Number(words[1], 255, c.first) || !Number(words[2], 255, c.second))
             return bad();
         break;
@@ -152,6 +155,7 @@ bool ParseSimControl(const std::vector<std::string>& words, SimControlCommand& o
         c.json = args == 1;
         break;
     case Kind::Log:
+    case Kind::Inputs:
     case Kind::ClearLog:
     case Kind::ClearState:
     case Kind::Status:
@@ -200,10 +204,14 @@ std::string ApplySimControl(SimMouse& mouse, const SimControlCommand& c,
         mouse.SetInputAlsoFeature(c.first != 0);
         return "ok";
     case Kind::DpiButton: {
+        if (c.first < 0)
+            return mouse.PressDpiButtonNext() ? "ok" : notPlugged;
         const uint8_t interval = c.second >= 0 ? uint8_t(c.second) : mouse.ReportInterval();
         return mouse.PressDpiButton(uint8_t(c.first), interval) ? "ok" : notPlugged;
     }
     case Kind::RateButton:
+        if (c.first < 0)
+            return mouse.PressRateButtonNext() ? "ok" : notPlugged;
         return mouse.PressRateButton(uint8_t(c.first), uint8_t(c.second)) ? "ok" : notPlugged;
     case Kind::Input:
         return mouse.QueueInputReport(c.link, c.report) ? "ok" : "err that link is not plugged";
@@ -212,6 +220,10 @@ std::string ApplySimControl(SimMouse& mouse, const SimControlCommand& c,
         return "ok";
     case Kind::Log:
         for (const auto& e : mouse.Log())
+            extraLines.push_back(FormatSimLogEntry(e));
+        return "ok " + std::to_string(extraLines.size());
+    case Kind::Inputs:
+        for (const auto& e : mouse.InputLog())
             extraLines.push_back(FormatSimLogEntry(e));
         return "ok " + std::to_string(extraLines.size());
     case Kind::ClearLog:

@@ -12,11 +12,11 @@ namespace vexmo {
 struct SimControlCommand {
     enum class Kind {
         Plug, Unplug, Deny, Sensor, Battery, Charging, Show, InputFeature, DpiButton, RateButton,
-        Input, Late, Log, ClearLog, State, ClearState, Status, Quit,
+        Input, Late, Log, Inputs, ClearLog, State, ClearState, Status, Quit,
     };
     Kind kind = Kind::Status;
     SimLink link = SimLink::Cable;
-    int first = -1;    // the numeric arguments, -1 when not given
+    int first = -1;    // the numeric arguments, -1 when not given (a button without them steps)
     int second = -1;
     bool json = false;   // state --json
     SimReport report{};

@@ -1,6 +1,7 @@
 #include "sim_mouse.h"
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -15,6 +16,8 @@ constexpr uint8_t kMouseChangeCode = 6;
 constexpr uint8_t kIdentityQuery = 0x20;
 // Enough for a burst of button presses; older reports are dropped as a full HID buffer would.
 constexpr size_t kMaxQueuedInputs = 64;
+// Input reports kept for `inputs`; the older half goes when it is full.
+constexpr size_t kMaxInputLog = 4096;
 // The log keeps the latest entries of a long-running simulation.
 constexpr size_t kMaxLogEntries = 100000;
 
@@ -438,6 +441,9 @@ bool SimMouse::QueueInputLocked(SimLink link, const SimReport& report)
     LinkState& l = links_[int(link)];
     if (!l.plugged)
         return false;
+    if (inputLog_.size() >= kMaxInputLog)
+        inputLog_.erase(inputLog_.begin(), inputLog_.begin() + kMaxInputLog / 2);
+    inputLog_.push_back(SimLogEntry{NowMsLocked(), link, "", report});
     bool delivered = false;
     for (auto& [id, h] : handles_) {
         if (h.link != link || h.role != SimRole::Notification || h.plugEpoch != l.epoch)
@@ -481,7 +487,47 @@ bool SimMouse::PressDpiButton(uint8_t level, uint8_t intervalCode)
         return false;
     if (state_.dpi)
         state_.dpi->active = level;
+    buttonLevel_ = level;
     return true;
+}
+
+uint8_t SimMouse::ActiveLevelLocked() const
+{
+    return state_.dpi ? state_.dpi->active : buttonLevel_;
+}
+
+bool SimMouse::PressDpiButtonNext()
+{
+    std::lock_guard lock(mutex_);
+    // The enabled levels are those of the mask the mouse was sent; six before it was sent one.
+    int enabled = state_.dpi ? std::popcount(state_.dpi->mask) : 6;
+    if (enabled < 1)
+        enabled = 1;
+    const int active = ActiveLevelLocked();
+    const auto level = uint8_t(active >= 1 && active < enabled ? active + 1 : 1);
+    if (!PressLocked(state_.interval.value_or(1), level))
+        return false;
+    if (state_.dpi)
+        state_.dpi->active = level;
+    buttonLevel_ = level;
+    return true;
+}
+
+bool SimMouse::PressRateButtonNext()
+{
+    std::lock_guard lock(mutex_);
+    const uint8_t current = state_.interval.value_or(1);
+    const uint8_t next = current == 8 ? 4 : current == 4 ? 2 : current == 2 ? 1 : 8;
+    if (!PressLocked(next, ActiveLevelLocked()))
+        return false;
+    state_.interval = next;
+    return true;
+}
+
+std::vector<SimLogEntry> SimMouse::InputLog() const
+{
+    std::lock_guard lock(mutex_);
+    return inputLog_;
 }
 
 bool SimMouse::PressRateButton(uint8_t intervalCode, uint8_t level)
@@ -555,6 +601,7 @@ void SimMouse::ClearLog()
 {
     std::lock_guard lock(mutex_);
     log_.clear();
+    inputLog_.clear();
 }
 
 uint64_t SimMouse::LastEventSerial() const

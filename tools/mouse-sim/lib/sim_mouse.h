@@ -141,6 +141,13 @@ public:
     // the kept report interval.
     bool PressDpiButton(uint8_t level, uint8_t intervalCode);
     bool PressRateButton(uint8_t intervalCode, uint8_t level);
+    // The buttons as the mouse's own firmware steps them: the DPI button to the next enabled
+    // level (after the last one back to the first; levels 1..6 while the DPI block is unknown),
+    // the rate button to the next report interval of 8, 4, 2, 1 ms (after 1 back to 8).
+    bool PressDpiButtonNext();
+    bool PressRateButtonNext();
+    // Every input report handed to a link (buttons and raw ones), with time and link.
+    std::vector<SimLogEntry> InputLog() const;
     // The report interval in ms the mouse runs at: the kept one, 1 while that is unknown.
     uint8_t ReportInterval() const;
 
@@ -191,6 +198,7 @@ private:
     SimReport IdentityReplyLocked() const;
     void PlugLocked(SimLink link, bool plugged);
     bool PressLocked(uint8_t intervalCode, uint8_t level);
+    uint8_t ActiveLevelLocked() const;
     bool QueueInputLocked(SimLink link, const SimReport& report);
     uint64_t NowMsLocked() const;
 
@@ -207,6 +215,9 @@ private:
     Handle nextHandle_ = 1;
     std::map<Handle, OpenHandle> handles_;
     std::vector<SimLogEntry> log_;
+    std::vector<SimLogEntry> inputLog_;
+    // The DPI button's level while the mouse has not been sent its DPI block.
+    uint8_t buttonLevel_ = 1;
     std::vector<SimEvent> events_;
 };
 

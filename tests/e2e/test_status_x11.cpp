@@ -1,0 +1,251 @@
+// vexmo on a real X server (Xvfb) with the simulated mouse: the mouse's own DPI and rate buttons
+// bring up the on-screen display, which closes by itself; unplugging the mouse ends the program
+// after it has saved what the mouse changed; a copy started while another still holds the
+// instance lock without listening (it is ending) waits for it and then runs.
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLockFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+constexpr int kWaitMs = 15000;
+// The minimise button of the window centred on 1920 x 1080.
+const QPoint kMinimise(396 + 1072 + 7, 170 + 12 + 7);
+
+QString Run(const QString& program, const QStringList& args, const QProcessEnvironment& env)
+{
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(program, args);
+    if (!p.waitForFinished(kWaitMs)) {
+        p.kill();
+        p.waitForFinished();
+    }
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+} // namespace
+
+class TestStatusX11 : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir_;
+    QString socket_;
+    QString display_;
+    QProcess xvfb_;
+    QProcess sim_;
+
+    QProcessEnvironment Env() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_CONFIG_HOME", dir_.path() + "/config");
+        env.insert("XDG_RUNTIME_DIR", dir_.path() + "/run");
+        env.insert("VEXMO_MOUSE_SIM", socket_);
+        env.insert("DISPLAY", display_);
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        env.remove("WAYLAND_DISPLAY");
+        env.remove("DBUS_SESSION_BUS_ADDRESS");
+        return env;
+    }
+
+    QString Ctl(const QStringList& command) { return Run(VEXMO_SIM_BIN, QStringList{"ctl", "--socket", socket_} + command, Env()); }
+
+    // The program's windows on screen: "WxH+X+Y" of each.
+    QStringList Windows(qint64 pid)
+    {
+        QStringList out;
+        const QString ids = Run("xdotool", {"search", "--onlyvisible", "--pid", QString::number(pid)}, Env());
+        for (const QString& id : ids.split('\n', Qt::SkipEmptyParts)) {
+            const QString shell = Run("xdotool", {"getwindowgeometry", "--shell", id}, Env());
+            QRegularExpressionMatch m =
+                QRegularExpression("X=(-?\\d+)\\s+Y=(-?\\d+)\\s+WIDTH=(\\d+)\\s+HEIGHT=(\\d+)").match(shell);
+            if (m.hasMatch())
+                out << QStringLiteral("%1x%2+%3+%4").arg(m.captured(3), m.captured(4), m.captured(1), m.captured(2));
+        }
+        return out;
+    }
+
+    QString Profile(int slot) const
+    {
+        QFile file(dir_.path() + QStringLiteral("/config/QuorvaneData20230718A/config/default%1.psf").arg(slot));
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        const QByteArray bytes = file.readAll().mid(2);
+        return QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
+    }
+
+    void Click(const QPoint& at, int button = 1, int repeat = 1)
+    {
+        Run("xdotool", {"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "--repeat",
+                        QString::number(repeat), "--delay", "80", QString::number(button)},
+            Env());
+    }
+
+    void StartVexmo(QProcess& vexmo)
+    {
+        vexmo.setProcessEnvironment(Env());
+        vexmo.setProcessChannelMode(QProcess::ForwardedChannels);
+        vexmo.start(VEXMO_BIN, {});
+        QVERIFY(vexmo.waitForStarted(kWaitMs));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (QStandardPaths::findExecutable("Xvfb").isEmpty() || QStandardPaths::findExecutable("xdotool").isEmpty())
+            QSKIP("Xvfb or xdotool is missing (scripts/install-deps installs both)");
+        QDir().mkpath(dir_.path() + "/run");
+        QFile::setPermissions(dir_.path() + "/run", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        socket_ = dir_.path() + "/sim.sock";
+        xvfb_.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1920x1080x24", "-nolisten", "tcp"});
+        QVERIFY(xvfb_.waitForStarted(kWaitMs));
+        QTRY_VERIFY_WITH_TIMEOUT(xvfb_.canReadLine() || xvfb_.waitForReadyRead(100), kWaitMs);
+        display_ = ":" + QString::fromUtf8(xvfb_.readLine()).trimmed();
+        sim_.start(VEXMO_SIM_BIN, {"serve", "--socket", socket_, "--cable"});
+        QVERIFY(sim_.waitForStarted(kWaitMs));
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(socket_), kWaitMs);
+    }
+
+    void cleanupTestCase()
+    {
+        if (sim_.state() != QProcess::NotRunning) {
+            Ctl({"quit"});
+            if (!sim_.waitForFinished(kWaitMs))
+                sim_.kill();
+        }
+        if (xvfb_.state() != QProcess::NotRunning) {
+            xvfb_.terminate();
+            xvfb_.waitForFinished(kWaitMs);
+        }
+    }
+
+    void mouseButtonsShowTheDisplayAndUnplugSavesAndEnds()
+    {
+        QProcess vexmo;
+        StartVexmo(vexmo);
+        const QString main = QStringLiteral("1127x740+396+170");
+        QTRY_VERIFY_WITH_TIMEOUT(Windows(vexmo.processId()).contains(main), kWaitMs);
+        QTest::qWait(300);
+        QVERIFY(Profile(0).contains("\tCurrentDPILevelValue=01\n"));
+
+        // No tray on this display: the minimise button must not hide the window where nothing
+        // could bring it back (without a window manager, minimising leaves it on screen).
+        Click(kMinimise);
+        QTest::qWait(500);
+        QVERIFY(Windows(vexmo.processId()).contains(main));
+
+        // The DPI button: the display appears in the bottom-right corner and goes by itself.
+        const QString osd = QStringLiteral("180x140+1740+940");
+        QCOMPARE(Ctl({"dpi-button", "4", "8"}), QString());
+        QTRY_VERIFY_WITH_TIMEOUT(Windows(vexmo.processId()).contains(osd), kWaitMs);
+        QElapsedTimer shown;
+        shown.start();
+        QTRY_VERIFY_WITH_TIMEOUT(!Windows(vexmo.processId()).contains(osd), kWaitMs);
+        // 1.8 s after the change, give or take the polling here.
+        QVERIFY2(shown.elapsed() > 1000 && shown.elapsed() < 4000, qPrintable(QString::number(shown.elapsed())));
+        QVERIFY(Windows(vexmo.processId()).contains(main));
+
+        // Nothing went back to the mouse: it changed the setting itself.
+        const QString log = Ctl({"log"});
+        for (const QString& line : log.split('\n', Qt::SkipEmptyParts))
+            QVERIFY2(line.split(' ').value(1).startsWith("0c0120"), qPrintable(line));
+
+        // The mouse goes away (and comes back within the same second): the program saves the
+        // mouse's change, which no apply had saved, and ends; it does not come back half-way.
+        Ctl({"unplug", "cable"});
+        Ctl({"plug", "cable"});
+        QVERIFY(vexmo.waitForFinished(kWaitMs));
+        QCOMPARE(vexmo.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(vexmo.exitCode(), 0);
+        const QString saved = Profile(0);
+        QVERIFY2(saved.contains("\tCurrentDPILevelValue=03\n"), qPrintable(saved.left(400)));
+        QVERIFY(saved.contains("\n\tPollingRateValue=000000\n"));
+        QVERIFY(saved.contains("\nPollingRateName=125Hz\n"));
+    }
+
+    void aCopyStartedWhileAnotherEndsTakesOver()
+    {
+        // The lock is held by a copy that no longer listens: the new copy waits for it.
+        QLockFile ending(dir_.path() + "/run/20210610 Mouse 33XX.lock");
+        QVERIFY(ending.tryLock(0));
+        QProcess vexmo;
+        StartVexmo(vexmo);
+        QTest::qWait(1500);
+        QCOMPARE(vexmo.state(), QProcess::Running);
+        QVERIFY(Windows(vexmo.processId()).isEmpty());
+        ending.unlock();
+        QTRY_VERIFY_WITH_TIMEOUT(Windows(vexmo.processId()).contains("1127x740+396+170"), kWaitMs);
+
+        // A copy that finds this one listening asks it to come forward and ends at once.
+        QProcess second;
+        StartVexmo(second);
+        QVERIFY(second.waitForFinished(kWaitMs));
+        QCOMPARE(second.exitCode(), 0);
+        QCOMPARE(vexmo.state(), QProcess::Running);
+
+        vexmo.terminate();
+        QVERIFY(vexmo.waitForFinished(kWaitMs));
+
+        // One that is still starting (holding the lock for longer than the wait) is left alone.
+        QVERIFY(ending.tryLock(0));
+        QProcess late;
+        StartVexmo(late);
+        QVERIFY(late.waitForFinished(kWaitMs));
+        QCOMPARE(late.exitCode(), 0);
+        ending.unlock();
+    }
+
+    void minimiseHidesToAnXEmbedTray()
+    {
+        if (QStandardPaths::findExecutable("trayer").isEmpty())
+            QSKIP("trayer is missing (scripts/install-deps installs it)");
+        QProcess tray;
+        tray.setProcessEnvironment(Env());
+        tray.start("trayer", {"--edge", "bottom", "--align", "right", "--widthtype", "pixel", "--width", "200",
+                              "--height", "32", "--transparent", "false"});
+        QVERIFY(tray.waitForStarted(kWaitMs));
+        QTest::qWait(800);
+        QProcess vexmo;
+        StartVexmo(vexmo);
+        const QString main = QStringLiteral("1127x740+396+170");
+        QTRY_VERIFY_WITH_TIMEOUT(Windows(vexmo.processId()).contains(main), kWaitMs);
+        // The icon docks in the tray: a small window of the program in the panel's strip.
+        QString icon;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (const QString& w : Windows(vexmo.processId())) {
+                    const QStringList parts = w.split(QRegularExpression("[x+]"));
+                    if (parts.size() == 4 && parts[3].toInt() >= 1040 && parts[0].toInt() < 64)
+                        icon = w;
+                }
+                return !icon.isEmpty();
+            }(),
+            kWaitMs);
+        const QStringList parts = icon.split(QRegularExpression("[x+]"));
+        const QPoint iconCentre(parts[2].toInt() + parts[0].toInt() / 2, parts[3].toInt() + parts[1].toInt() / 2);
+
+        Click(kMinimise);
+        QTRY_VERIFY_WITH_TIMEOUT(!Windows(vexmo.processId()).contains(main), kWaitMs);
+        Click(iconCentre, 1, 2);
+        QTRY_VERIFY_WITH_TIMEOUT(Windows(vexmo.processId()).contains(main), kWaitMs);
+
+        // The menu's second item ends the program.
+        Click(iconCentre, 3);
+        QTest::qWait(500);
+        Run("xdotool", {"key", "Up", "Return"}, Env());
+        QVERIFY(vexmo.waitForFinished(kWaitMs));
+        QCOMPARE(vexmo.exitCode(), 0);
+        tray.terminate();
+        tray.waitForFinished(kWaitMs);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStatusX11)
+#include "test_status_x11.moc"
