@@ -47,6 +47,7 @@ void CVexmoDlg::OpenFunctionList(std::uint32_t comboId)
         return;
     // One list at a time: whatever is open (this list, the profile list, a menu) goes first.
     CloseFunctionLists();
+    ClosePopup(kPopupSlotMainList);
     ClosePopup(kPopupSlotProfileMenu);
 
     const float s = UiScale;
@@ -122,9 +123,11 @@ void CVexmoDlg::CloseSubLists()
 void CVexmoDlg::CloseFunctionLists()
 {
     CloseSubLists();
-    if (auto* list = qobject_cast<CMenuListPopup*>(PopupSlots[kPopupSlotMainList].data()))
+    // The main slot may hold the profile list instead; that one is not closed here.
+    if (auto* list = qobject_cast<CFunctionListBase*>(PopupSlots[kPopupSlotMainList].data())) {
         list->Dismiss();
-    ClosePopup(kPopupSlotMainList);
+        ClosePopup(kPopupSlotMainList);
+    }
     for (std::uint32_t id = kIdFirstCombo; id <= kIdLastCombo; ++id) {
         auto* combo = dynamic_cast<CComboButton*>(GetControl(id));
         if (combo && combo->HeldOpen) {

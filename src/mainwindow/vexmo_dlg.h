@@ -210,11 +210,13 @@ public:
     void CommitKeyAssignment(std::uint32_t comboId);
     // The open list of a kind (the function list or a sub-list); null when none is open.
     CFunctionListBase* OpenList(FunctionListKind kind) const;
+    // Closes the function list and its sub-lists and lets go of the combo; whoever opens another
+    // list in the main slot (the profile list) calls it first.
+    void CloseFunctionLists();
 
 private:
     void OpenSubList(const FunctionListInfo& list, std::uint32_t comboId);
     void CloseSubLists();
-    void CloseFunctionLists();
     bool AnySubListOpen() const;
     // Message 1033: the mouse is on a row of the function list that opens no sub-list.
     void OnFunctionRowHover();

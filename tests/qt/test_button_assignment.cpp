@@ -363,6 +363,21 @@ private slots:
         QVERIFY(!combo->HeldOpen);
         QTRY_VERIFY(list.isNull());
 
+        // The list itself losing activation (no sub-list open), and the program losing the focus.
+        list = OpenFor(*dlg, kCombo1);
+        QVERIFY(list);
+        QEvent deactivate(QEvent::WindowDeactivate);
+        QApplication::sendEvent(list.data(), &deactivate);
+        QVERIFY(!dlg->OpenList(FunctionListKind::Main));
+        QVERIFY(!combo->HeldOpen);
+        list = OpenFor(*dlg, kCombo1);
+        HoverRow(list, 12);
+        list->HandleMouseLeave();
+        emit qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
+        QVERIFY(!dlg->OpenList(FunctionListKind::Main));
+        QVERIFY(!dlg->OpenList(FunctionListKind::Office));
+        QTRY_VERIFY(list.isNull());
+
         // A press inside a list is not "elsewhere".
         list = OpenFor(*dlg, kCombo1);
         QTest::mousePress(list.data(), Qt::LeftButton, {}, QPoint(5, 2));
