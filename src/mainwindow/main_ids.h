@@ -109,4 +109,41 @@ inline constexpr int kTextMouseNotAnswering = 156;
 inline constexpr int kTextPowerPrefix = 266;
 inline constexpr int kTextPowerSuffix = 267;
 
+// ---- Button assignment and the settings dialogs ----------------------------------------------
+// Sub-lists of the function list: its row asks for one with the first number (wParam = the
+// combo), the sub-list reports a choice with the second and losing activation with the third.
+inline constexpr std::uint32_t kMsgOpenDpiFunctions = 1040;
+inline constexpr std::uint32_t kMsgDpiFunctionChosen = 1041;
+inline constexpr std::uint32_t kMsgDpiFunctionsClosed = 1042;
+inline constexpr std::uint32_t kMsgOpenMultimedia = 1043;
+inline constexpr std::uint32_t kMsgMultimediaChosen = 1044;
+inline constexpr std::uint32_t kMsgMultimediaClosed = 1045;
+inline constexpr std::uint32_t kMsgOpenDpiLock = 1154;
+inline constexpr std::uint32_t kMsgDpiLockChosen = 1155;
+inline constexpr std::uint32_t kMsgDpiLockClosed = 1156;
+inline constexpr std::uint32_t kMsgOpenWindowsManage = 1157;
+inline constexpr std::uint32_t kMsgWindowsManageChosen = 1158;
+inline constexpr std::uint32_t kMsgWindowsManageClosed = 1159;
+inline constexpr std::uint32_t kMsgOpenOffice = 1160;
+inline constexpr std::uint32_t kMsgOfficeChosen = 1161;
+inline constexpr std::uint32_t kMsgOfficeClosed = 1162;
+
+// Pop-up slots of the main window: the main list (the function list or the profile list, one at
+// a time), the profile action menu, one per sub-list.
+inline constexpr int kPopupSlotMainList = 0;
+inline constexpr int kPopupSlotProfileMenu = 1;
+inline constexpr int kPopupSlotDpiFunctions = 2;
+inline constexpr int kPopupSlotMultimedia = 3;
+inline constexpr int kPopupSlotOffice = 4;
+inline constexpr int kPopupSlotWindowsManage = 5;
+inline constexpr int kPopupSlotDpiLock = 6;
+
+// The left click that one button always keeps, and the names of the other fixed assignments.
+inline constexpr int kTextLeftClick = 20;
+inline constexpr int kTextDisabled = 34;
+inline constexpr int kTextMacroPrefix = 190;
+// Notices of the system mouse settings button.
+inline constexpr int kTextNoMouseSettings = 287;
+inline constexpr int kTextMouseSettingsFailed = 288;
+
 } // namespace vexmo

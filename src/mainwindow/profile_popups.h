@@ -8,15 +8,12 @@
 #include <QImage>
 #include <QString>
 
+#include "mainwindow/main_ids.h"
+
 #include <cstdint>
 #include <vector>
 
 namespace vexmo {
-
-// Pop-up slots of the main window: the main list (shared with the function list, so that opening
-// one closes the other) and the profile action menu.
-inline constexpr int kPopupSlotMainList = 0;
-inline constexpr int kPopupSlotProfileMenu = 10;
 
 // Row ids of the profile list: 1 the caption, 2..6 list positions 0..4, 7 add.
 inline constexpr int kProfileListCaptionRow = 1;

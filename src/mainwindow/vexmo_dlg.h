@@ -21,6 +21,11 @@ namespace vexmo {
 
 class CAttentionDlg;
 class CCheckButton;
+class CFunctionListBase;
+enum class FunctionListKind;
+struct FunctionChoice;
+struct FunctionListInfo;
+struct MacroKey;
 class Clock;
 class COSDDialog;
 class DesktopNotifier;
@@ -271,6 +276,41 @@ private:
     QPoint workAreaOrigin_;
     bool destroyed_ = false;
     bool applying_ = false;
+
+    // ---- Button assignment and the settings dialogs (function_lists.cpp) ----------------------
+public:
+    // One of the six buttons must keep the left click: with one left, the change is armed for the
+    // mouse; with none, this combo's button gets the left click back, nothing is written and the
+    // notice follows 100 ms later.
+    void CommitKeyAssignment(std::uint32_t comboId);
+    // The open list of a kind (the function list or a sub-list); null when none is open.
+    CFunctionListBase* OpenList(FunctionListKind kind) const;
+    // Closes the function list and its sub-lists and lets go of the combo; whoever opens another
+    // list in the main slot (the profile list) calls it first.
+    void CloseFunctionLists();
+
+private:
+    void OpenSubList(const FunctionListInfo& list, std::uint32_t comboId);
+    void CloseSubLists();
+    bool AnySubListOpen() const;
+    // Message 1033: the mouse is on a row of the function list that opens no sub-list.
+    void OnFunctionRowHover();
+    void OnListClosed(std::uint32_t msg);
+    // A choice from a list or a dialog: the combo's title, the profile's key slot, the rule.
+    void AssignFunction(std::uint32_t comboId, const FunctionChoice& choice, const MacroKey* macro);
+    void RunFireKeyDialog();
+    void RunShortcutDialog();
+    // The macro choice dialog of the macro manager; it confirms with message 1066.
+    void RunMacroSelectDialog();
+    void OnMacroChosen();
+    // The rectangle a list is created with: 300 × 300 (× UiScale) at a client point, on screen.
+    QRect ListScreenRect(int left, int top) const;
+
+    // The combo a dialog row was chosen for, until the dialog's result.
+    std::uint32_t dialogCombo_ = 0;
+    // Where the open function list stands: moved up to stay on screen, and its top (client).
+    bool listMovedUp_ = false;
+    int listTop_ = 0;
 };
 
 } // namespace vexmo

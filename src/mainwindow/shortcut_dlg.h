@@ -1,0 +1,75 @@
+#pragma once
+// The key-combination dialog: the user presses a key (captured with the keyboard hook, so any key
+// counts, Enter and Escape included) and ticks any of Ctrl, Shift, Alt and Win. OK reports the
+// combination to the owner as message 1036 (wParam 2010, lParam a FunctionChoice valid during the
+// call): display text such as "Ctrl+Shift+C", type 0x70, the modifier bits and the key's HID
+// usage. Modifier keys themselves are not captured: the boxes choose them.
+
+#include "platform/keyboard_hook.h"
+#include "ui/dlg_base.h"
+
+#include <QPointer>
+
+#include <cstdint>
+
+namespace vexmo {
+
+class CCheckButton;
+class CStaticText;
+
+class CShortcutDlg : public CDlgBase {
+    Q_OBJECT
+public:
+    static constexpr std::uint32_t kTitleId = 2013;
+    static constexpr std::uint32_t kCloseId = 2004;
+    static constexpr std::uint32_t kOkId = 2010;
+    static constexpr std::uint32_t kCancelId = 2011;
+    static constexpr std::uint32_t kKeyTextId = 2012;
+    static constexpr std::uint32_t kNoModifiersId = 2005;
+    static constexpr std::uint32_t kCtrlId = 2006;
+    static constexpr std::uint32_t kAltId = 2007;
+    static constexpr std::uint32_t kShiftId = 2008;
+    static constexpr std::uint32_t kWinId = 2009;
+
+    // Modifier bits of the type-0x70 code.
+    static constexpr std::uint8_t kCtrlBit = 0x01;
+    static constexpr std::uint8_t kShiftBit = 0x02;
+    static constexpr std::uint8_t kAltBit = 0x04;
+    static constexpr std::uint8_t kWinBit = 0x08;
+
+    // The result goes to `owner`; run modally (the result code is not used).
+    explicit CShortcutDlg(QWidget* owner = nullptr);
+    ~CShortcutDlg() override;
+
+    // Also starts the keyboard hook.
+    bool OnInitDialog() override;
+    void InitUI(const UiRect& client) override;
+    void DrawWindow(QPainter& dc, const UiRect& client) override;
+
+    // A key from the hook (message 1025): virtual-key code and lParam as the hook gives them.
+    void OnHookKey(std::uintptr_t vk, std::intptr_t lParam);
+    // OK: reports the combination unless it is empty, then closes.
+    void Confirm();
+
+    // The captured key's name and HID usage (empty and 0 until a key is captured).
+    const QString& KeyText() const { return keyText_; }
+    std::uint8_t Usage() const { return usage_; }
+    const CKeyboardHook& Hook() const { return hook_; }
+
+public slots:
+    void reject() override;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void Close(int result);
+    void SetModifierBoxesEnabled(bool enabled);
+    CCheckButton* Check(std::uint32_t id) const;
+
+    CKeyboardHook hook_;
+    QString keyText_;
+    std::uint8_t usage_ = 0;
+};
+
+} // namespace vexmo
