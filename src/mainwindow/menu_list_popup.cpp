@@ -24,6 +24,8 @@ constexpr int kSeparatorLine = 2;
 constexpr ColourRef kSeparatorColour = 0xDEA035;
 // Text inset from the row's sides, in client pixels.
 constexpr int kTextInset = 2;
+// Design pixels at the right of a sub-list row that its arrow takes.
+constexpr int kSubListArrowMargin = 13;
 constexpr unsigned kRowTextFlags = kTextCenter | kTextSingleLine | kTextVCenter | kTextWordEllipsis;
 
 int DesignHeight(const MenuRow& row)
@@ -121,7 +123,9 @@ void CMenuListPopup::DrawItems(QPainter& dc, const UiRect&)
         const QImage& image = row.SubList ? (hovered ? images_.SubHover : images_.SubNormal)
                                           : (hovered ? images_.Hover : images_.Normal);
         DrawImageOver(dc, image, rect);
-        DrawSkinText(dc, PopupFont, row.Text, {rect.left + kTextInset, rect.top, rect.right - kTextInset, rect.bottom},
+        // A row with a sub-list keeps its arrow clear: its text is centred in what is left.
+        const int rightInset = row.SubList ? ScaledLength(kSubListArrowMargin, s) : kTextInset;
+        DrawSkinText(dc, PopupFont, row.Text, {rect.left + kTextInset, rect.top, rect.right - rightInset, rect.bottom},
                      hovered ? kTextWhite : kTextGrey, kRowTextFlags);
     }
 }
