@@ -244,7 +244,7 @@ void CVexmoDlg::ImportProfile(int slot)
     ProfileRecord imported = *record;
     const QFileInfo info(path);
     const bool read = info.isFile() && info.size() <= kMaxProfileFileBytes &&
-                      ReadProfileRecord(imported, path.toStdU16String());
+                      ReadProfileRecord(imported, path.toStdU16String(), CStdioFileEx::Mode::ReadInput);
     if (!read) {
         ShowProfileNotice(kTextNotReadable);
         return;
