@@ -6,6 +6,7 @@
 #include "mainwindow/vexmo_dlg.h"
 #include "platform/base/system_clock.h"
 #include "platform/screen.h"
+#include "resources/init_resources.h"
 
 #include <QApplication>
 #include <QTest>
@@ -48,6 +49,8 @@ int main(int argc, char** argv)
         std::printf("%.2f\n", MsSince(launchNs));
         return 0;
     }
+    // As the program starts: its resources (icon, background) first.
+    vexmo::InitResources();
     vexmo::SystemClock clock;
     vexmo::MainWindowServices services;
     services.DeviceClock = &clock;
