@@ -14,6 +14,8 @@
 #include "mainwindow/vexmo_dlg.h"
 #include "ui/combo_button.h"
 
+#include "build_folder.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -38,15 +40,6 @@ long long NowNs()
     return std::chrono::duration_cast<std::chrono::nanoseconds>(SteadyClock::now().time_since_epoch()).count();
 }
 
-QString LocateBuildFolder()
-{
-    const QString exeDir = QCoreApplication::applicationDirPath();
-    for (const QString& candidate : {exeDir, exeDir + "/.."}) {
-        if (QFileInfo(candidate + "/skins").isDir())
-            return QDir(candidate).absolutePath() + '/';
-    }
-    return QStringLiteral(VEXMO_BUILD_FOLDER);
-}
 
 // Notes the time of the first paint of any function list.
 class FirstPaint : public QObject {
@@ -95,7 +88,7 @@ std::unique_ptr<Window> StartWindow(int screenWidth, int screenHeight)
 {
     auto w = std::make_unique<Window>();
     MainWindowServices services;
-    services.ModuleFolder = LocateBuildFolder().toStdU16String();
+    services.ModuleFolder = bench::LocateBuildFolder().toStdU16String();
     services.Backend = &w->backend;
     services.DeviceClock = &w->clock;
     services.ScreenWidth = screenWidth;

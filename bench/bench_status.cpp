@@ -15,6 +15,8 @@
 #include "sim_backend.h"
 #include "sim_mouse.h"
 
+#include "build_folder.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -39,15 +41,6 @@ long long NowNs()
     return std::chrono::duration_cast<std::chrono::nanoseconds>(SteadyClock::now().time_since_epoch()).count();
 }
 
-QString LocateBuildFolder()
-{
-    const QString exeDir = QCoreApplication::applicationDirPath();
-    for (const QString& candidate : {exeDir, exeDir + "/.."}) {
-        if (QFileInfo(candidate + "/skins").isDir())
-            return QDir(candidate).absolutePath() + '/';
-    }
-    return QStringLiteral(VEXMO_BUILD_FOLDER);
-}
 
 double ResidentMiB()
 {
@@ -87,7 +80,7 @@ private:
 MainWindowServices Services(HidBackend& backend, Clock& clock)
 {
     MainWindowServices services;
-    services.ModuleFolder = LocateBuildFolder().toStdU16String();
+    services.ModuleFolder = bench::LocateBuildFolder().toStdU16String();
     services.Backend = &backend;
     services.DeviceClock = &clock;
     services.ScreenWidth = 1920;

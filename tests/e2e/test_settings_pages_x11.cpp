@@ -4,6 +4,8 @@
 // report rate. What the mouse got must be exactly what the device commands compute for the
 // profile the program saved, against the one it held before.
 
+#include "xvfb_server.h"
+
 #include <QDir>
 #include <QProcess>
 #include <QStandardPaths>
@@ -52,7 +54,7 @@ private:
     QTemporaryDir dir_;
     QString socket_;
     QString display_;
-    QProcess xvfb_;
+    vexmo::test::XvfbServer xvfb_;
     QProcess sim_;
     QProcess vexmo_;
     QString window_;
@@ -115,12 +117,8 @@ private slots:
         QFile::setPermissions(dir_.path() + "/run", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         socket_ = dir_.path() + "/sim.sock";
 
-        xvfb_.setProcessChannelMode(QProcess::SeparateChannels);
-        xvfb_.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1920x1080x24", "-nolisten", "tcp"});
-        QVERIFY(xvfb_.waitForStarted(kWaitMs));
-        QTRY_VERIFY_WITH_TIMEOUT(xvfb_.canReadLine() || xvfb_.waitForReadyRead(100), kWaitMs);
-        display_ = ":" + QString::fromUtf8(xvfb_.readLine()).trimmed();
-        QVERIFY(display_.size() > 1);
+        display_ = xvfb_.Start("1920x1080x24");
+        QVERIFY(!display_.isEmpty());
 
         sim_.start(VEXMO_SIM_BIN, {"serve", "--socket", socket_, "--cable"});
         QVERIFY(sim_.waitForStarted(kWaitMs));
@@ -138,10 +136,7 @@ private slots:
             if (!sim_.waitForFinished(kWaitMs))
                 sim_.kill();
         }
-        if (xvfb_.state() != QProcess::NotRunning) {
-            xvfb_.terminate();
-            xvfb_.waitForFinished(kWaitMs);
-        }
+        xvfb_.Stop();
     }
 
     void everyPageReachesTheMouse()

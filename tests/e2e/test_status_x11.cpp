@@ -3,6 +3,8 @@
 // after it has saved what the mouse changed; a copy started while another still holds the
 // instance lock without listening (it is ending) waits for it and then runs.
 
+#include "xvfb_server.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLockFile>
@@ -39,7 +41,7 @@ private:
     QTemporaryDir dir_;
     QString socket_;
     QString display_;
-    QProcess xvfb_;
+    vexmo::test::XvfbServer xvfb_;
     QProcess sim_;
 
     QProcessEnvironment Env() const
@@ -104,10 +106,8 @@ private slots:
         QDir().mkpath(dir_.path() + "/run");
         QFile::setPermissions(dir_.path() + "/run", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         socket_ = dir_.path() + "/sim.sock";
-        xvfb_.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1920x1080x24", "-nolisten", "tcp"});
-        QVERIFY(xvfb_.waitForStarted(kWaitMs));
-        QTRY_VERIFY_WITH_TIMEOUT(xvfb_.canReadLine() || xvfb_.waitForReadyRead(100), kWaitMs);
-        display_ = ":" + QString::fromUtf8(xvfb_.readLine()).trimmed();
+        display_ = xvfb_.Start("1920x1080x24");
+        QVERIFY(!display_.isEmpty());
         sim_.start(VEXMO_SIM_BIN, {"serve", "--socket", socket_, "--cable"});
         QVERIFY(sim_.waitForStarted(kWaitMs));
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(socket_), kWaitMs);
@@ -120,10 +120,7 @@ private slots:
             if (!sim_.waitForFinished(kWaitMs))
                 sim_.kill();
         }
-        if (xvfb_.state() != QProcess::NotRunning) {
-            xvfb_.terminate();
-            xvfb_.waitForFinished(kWaitMs);
-        }
+        xvfb_.Stop();
     }
 
     void mouseButtonsShowTheDisplayAndUnplugSavesAndEnds()
