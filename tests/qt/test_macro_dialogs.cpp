@@ -1,0 +1,215 @@
+// The macro manager's small dialogs: the values they store, Enter and Escape, the digit warning,
+// the names they hand back, and the editing rules run through them.
+
+#include "core/process_values.h"
+#include "macros/dialogs/macro_value_dialogs.h"
+#include "ui/dialog_keys.h"
+
+#include <QTest>
+
+#include <vector>
+
+using namespace vexmo;
+
+namespace {
+
+using A = MacroAction;
+
+// Opens the dialog's controls and edit box without a modal run, and records its notices.
+template <class Dlg>
+void Open(Dlg& dlg, std::vector<int>& notices)
+{
+    dlg.Notice = [&notices](QWidget*, int text) { notices.push_back(text); };
+    dlg.OnInitDialog();
+}
+
+} // namespace
+
+class TestMacroDialogs : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { UiScale = 1.0f; }
+
+    void delayDialog_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<uint>("ms");
+        QTest::newRow("plain") << "250" << 250u;
+        QTest::newRow("above the limit") << "20000000" << 15300000u;
+        QTest::newRow("emptied") << "" << 0u;
+        QTest::newRow("letters first") << "x12" << 0u;
+        QTest::newRow("negative") << "-40" << 0u;
+    }
+    void delayDialog()
+    {
+        QFETCH(QString, typed);
+        QFETCH(uint, ms);
+        std::vector<int> notices;
+        CActionTimeModifyDlg dlg(A::Delay(1234));
+        Open(dlg, notices);
+        QVERIFY(dlg.Edit());
+        QCOMPARE(dlg.Edit()->text(), QStringLiteral("1234"));
+        QCOMPARE(dlg.Edit()->cursorPosition(), 4);
+        dlg.Edit()->clear();
+        QTest::keyClicks(dlg.Edit(), typed);
+        QCOMPARE(dlg.Edit()->text(), typed); // warned characters still go in
+        QTest::keyClick(dlg.Edit(), Qt::Key_Return);
+        QCOMPARE(dlg.result(), kIdOk);
+        QCOMPARE(dlg.Result().Code(), 3);
+        QCOMPARE(dlg.Result().DelayMs(), ms);
+        int nonDigits = 0;
+        for (QChar c : typed)
+            nonDigits += !c.isDigit();
+        QCOMPARE(int(notices.size()), nonDigits);
+        for (int n : notices)
+            QCOMPARE(n, 175);
+    }
+
+    void delayBytesAtTheLimit()
+    {
+        std::vector<int> notices;
+        CActionTimeModifyDlg dlg(A::Delay(5));
+        Open(dlg, notices);
+        dlg.Edit()->setText(QStringLiteral("20000000"));
+        dlg.Accept();
+        QCOMPARE(dlg.Result(), A::FromBytes(0x03, 0xE9, 0x75, 0xA0));
+    }
+
+    void escapeDoesNotCloseAndCancelDoes()
+    {
+        std::vector<int> notices;
+        CActionTimeModifyDlg dlg(A::Delay(5));
+        Open(dlg, notices);
+        dlg.setResult(-1);
+        QTest::keyClick(dlg.Edit(), Qt::Key_Escape);
+        QTest::keyClick(&dlg, Qt::Key_Escape);
+        QCOMPARE(dlg.result(), -1);
+        QVERIFY(notices.empty());
+        SendMessage(&dlg, CMacroValueDlg::kCancelId, 0, NotifyClick);
+        QCOMPARE(dlg.result(), kIdCancel);
+        dlg.setResult(-1);
+        SendMessage(&dlg, CMacroValueDlg::kCloseId, 0, NotifyClick);
+        QCOMPARE(dlg.result(), kIdCancel);
+        dlg.setResult(-1);
+        SendMessage(&dlg, CMacroValueDlg::kOkId, 0, NotifyClick);
+        QCOMPARE(dlg.result(), kIdOk);
+    }
+
+    void movementDialog_data()
+    {
+        QTest::addColumn<int>("direction");
+        QTest::addColumn<uint>("start");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<uint>("word");
+        QTest::newRow("up 10") << 7 << A::FromBytes(0xE6, 0, 0, 0xFF).word << "1" << "10"
+                               << A::FromBytes(0xE6, 0, 0, 0xF6).word;
+        QTest::newRow("right 0 is 1") << 6 << A::FromBytes(0xE5, 0, 0, 0x01).word << "1" << "0"
+                                      << A::FromBytes(0xE5, 0, 0, 0x01).word;
+        QTest::newRow("left 500 is 127") << 5 << A::FromBytes(0xE5, 0, 0, 0xFB).word << "5" << "500"
+                                         << A::FromBytes(0xE5, 0, 0, 0x81).word;
+        QTest::newRow("down, empty is 1") << 8 << A::FromBytes(0xE6, 0, 0, 0x09).word << "9" << ""
+                                          << A::FromBytes(0xE6, 0, 0, 0x01).word;
+    }
+    void movementDialog()
+    {
+        QFETCH(int, direction);
+        QFETCH(uint, start);
+        QFETCH(QString, shown);
+        QFETCH(QString, typed);
+        QFETCH(uint, word);
+        std::vector<int> notices;
+        CActionXYModifyDlg dlg(A{start}, InsertCode(direction));
+        Open(dlg, notices);
+        QCOMPARE(dlg.Edit()->text(), shown);
+        dlg.Edit()->clear();
+        QTest::keyClicks(dlg.Edit(), typed);
+        QTest::keyClick(dlg.Edit(), Qt::Key_Enter);
+        QCOMPARE(dlg.result(), kIdOk);
+        QCOMPARE(dlg.Result().word, word);
+        QVERIFY(notices.empty());
+    }
+
+    void keyDialogShowsTheLastHookKey()
+    {
+        std::vector<int> notices;
+        CActionKeyModifyDlg dlg(A::Key(0x41, true));
+        Open(dlg, notices);
+        QVERIFY(!dlg.Edit());
+        QCOMPARE(dlg.CurrentCode(), 0x41);
+        dlg.OnHookKey(0x42); // press
+        dlg.OnHookKey(0x42); // release
+        dlg.OnHookKey(0x143); // only the low 8 bits: C
+        QCOMPARE(dlg.GetControl(CMacroValueDlg::kTitleId)->Title, QStringLiteral("C"));
+        // Enter and Escape do not end it: they may be the very keys being chosen.
+        dlg.setResult(-1);
+        QTest::keyClick(&dlg, Qt::Key_Return);
+        QTest::keyClick(&dlg, Qt::Key_Escape);
+        QCOMPARE(dlg.result(), -1);
+        dlg.Accept();
+        QCOMPARE(dlg.result(), kIdOk);
+        QCOMPARE(dlg.Result(), A::Key(0x43, true)); // bytes 1..3 kept
+    }
+
+    void nameDialogs()
+    {
+        std::vector<int> notices;
+        NewItemName = u"stale";
+        CMacroKeyOrFolderNameDlg name(CMacroKeyOrFolderNameDlg::FolderMode);
+        QVERIFY(NewItemName.empty()); // emptied when the dialog is made
+        Open(name, notices);
+        QVERIFY(name.Edit()->text().isEmpty());
+        QTest::keyClicks(name.Edit(), QStringLiteral("Games 2"));
+        QTest::keyClick(name.Edit(), Qt::Key_Return);
+        QCOMPARE(name.result(), kIdOk);
+        QVERIFY(NewItemName == u"Games 2");
+        QVERIFY(notices.empty()); // names take any character
+
+        CMacroKeyRenameDlg same(u"Jump");
+        Open(same, notices);
+        QCOMPARE(same.Edit()->text(), QStringLiteral("Jump"));
+        same.Accept();
+        QCOMPARE(same.result(), kIdCancel); // unchanged: no duplicate check follows
+        CMacroKeyRenameDlg changed(u"Jump");
+        Open(changed, notices);
+        QTest::keyClicks(changed.Edit(), QStringLiteral("2"));
+        QTest::keyClick(changed.Edit(), Qt::Key_Return);
+        QCOMPARE(changed.result(), kIdOk);
+        QVERIFY(RenameResultName == u"Jump2");
+        CMacroKeyRenameDlg otherCase(u"Jump");
+        Open(otherCase, notices);
+        otherCase.Edit()->setText(QStringLiteral("jump"));
+        otherCase.Accept();
+        QCOMPARE(otherCase.result(), kIdOk);
+    }
+
+    void editingRulesRunThroughTheDialogs()
+    {
+        // A key insert answered in the key dialog, a movement insert cancelled.
+        MacroKey macro(u"M");
+        std::vector<QString> opened;
+        DialogActionEditors editors(nullptr, [&](QDialog& dialog) {
+            opened.push_back(dialog.metaObject()->className());
+            if (auto* key = qobject_cast<CActionKeyModifyDlg*>(&dialog)) {
+                key->OnInitDialog();
+                key->OnHookKey(0x5A);
+                key->Accept();
+                return key->result();
+            }
+            return kIdCancel;
+        });
+        InsertOutcome out = InsertReadyAction(&macro, -1, InsertCode::Key, editors);
+        QVERIFY(out.stored);
+        QCOMPARE(macro.ActionCount, 3u);
+        QCOMPARE(macro.GetAction(0), A::Key(0x5A, false));
+        QCOMPARE(macro.GetAction(2), A::Key(0x5A, true));
+        out = InsertReadyAction(&macro, 2, InsertCode::MoveUp, editors);
+        QVERIFY(!out.stored);
+        QCOMPARE(macro.ActionCount, 3u);
+        QCOMPARE(opened, (std::vector<QString>{"vexmo::CActionKeyModifyDlg", "vexmo::CActionXYModifyDlg"}));
+    }
+};
+
+QTEST_MAIN(TestMacroDialogs)
+#include "test_macro_dialogs.moc"
