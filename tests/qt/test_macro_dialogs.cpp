@@ -2,7 +2,11 @@
 // the names they hand back, and the editing rules run through them.
 
 #include "core/process_values.h"
+#include "macros/dialogs/macro_select_dlg.h"
 #include "macros/dialogs/macro_value_dialogs.h"
+#include "skin_test_util.h"
+#include "ui/macro_list_views.h"
+#include "ui/vscroll_bar.h"
 #include "ui/dialog_keys.h"
 
 #include <QTest>
@@ -208,6 +212,82 @@ private slots:
         QVERIFY(!out.stored);
         QCOMPARE(macro.ActionCount, 3u);
         QCOMPARE(opened, (std::vector<QString>{"vexmo::CActionKeyModifyDlg", "vexmo::CActionXYModifyDlg"}));
+    }
+
+    void selectDialogSendsOnlyAMacro()
+    {
+        MacroLibrary lib;
+        MacroLocation folder, inner, top;
+        lib.AddFolder(u"F", folder);
+        inner = folder;
+        lib.AddMacroKey(u"inner", inner);
+        lib.AddMacroKey(u"top", top);
+        lib.ItemAt(folder)->MacroItemFolderIsOpen = 1;
+        MacroLocation selection = top;
+
+        test::RecordingDlg owner;
+        CMacroSelectDlg dlg(lib, selection, &owner);
+        std::vector<int> notices;
+        dlg.Notice = [&notices](QWidget*, int text) { notices.push_back(text); };
+        dlg.OnInitDialog();
+        QCOMPARE(lib.ItemAt(folder)->MacroItemFolderIsOpen, 0); // every folder starts closed
+        QCOMPARE(selection, MacroLocation::None());
+        QCOMPARE(dlg.Tree()->RowCount(), 2);
+
+        dlg.setResult(-1);
+        auto clickRow = [&](int row) {
+            const QPoint p(dlg.Tree()->Rect.left + 60, dlg.Tree()->Rect.top + row * 20 + 10);
+            dlg.OnMouseMove(0, p);
+            dlg.OnLButtonDown(kMkLButton, p);
+            dlg.OnLButtonUp(0, p);
+        };
+        SendMessage(&dlg, CMacroSelectDlg::kChooseId, 0, NotifyClick); // nothing selected
+        clickRow(0);                                                    // the folder
+        QCOMPARE(selection, folder);
+        SendMessage(&dlg, CMacroSelectDlg::kChooseId, 0, NotifyClick);
+        QCOMPARE(notices, (std::vector<int>{234, 234}));
+        QCOMPARE(dlg.result(), -1);
+        QVERIFY(owner.MessagesNumbered(1066).empty());
+
+        QTest::keyClick(&dlg, Qt::Key_Return);
+        QTest::keyClick(&dlg, Qt::Key_Escape);
+        QCOMPARE(dlg.result(), -1);
+
+        clickRow(1);
+        QCOMPARE(selection, top);
+        SendMessage(&dlg, CMacroSelectDlg::kChooseId, 0, NotifyClick);
+        QCOMPARE(dlg.result(), kIdOk);
+        QCOMPARE(owner.MessagesNumbered(1066), (std::vector<test::Message>{{1066, 2010, 0}}));
+        QCOMPARE(selection, top); // the owner reads it
+    }
+
+    void selectDialogScrollsItsTree()
+    {
+        MacroLibrary lib;
+        for (int n = 0; n < 30; ++n) {
+            MacroLocation l;
+            std::u16string name = u"m__";
+            name[1] = char16_t(u'A' + n % 26);
+            name[2] = char16_t(u'a' + n / 26);
+            lib.AddMacroKey(name, l);
+        }
+        MacroLocation selection;
+        CMacroSelectDlg dlg(lib, selection);
+        dlg.OnInitDialog();
+        const QPoint overTree(dlg.Tree()->Rect.left + 5, dlg.Tree()->Rect.top + 5);
+        dlg.OnWheel(-120, overTree);
+        QCOMPARE(dlg.Tree()->FirstRow, 1);
+        QCOMPARE(dlg.ScrollBar()->ScrollPos, 1);
+        dlg.OnWheel(-120, QPoint(2, 2)); // not over the tree
+        QCOMPARE(dlg.Tree()->FirstRow, 1);
+        SendMessage(&dlg, CMacroSelectDlg::kScrollId, kScrollPartBelowThumb, NotifyPress);
+        QCOMPARE(dlg.Tree()->FirstRow, 13);
+        QCOMPARE(dlg.ScrollBar()->Range, 30);
+        // Selecting a row below the view scrolls it into view.
+        dlg.Tree()->FirstRow = 0;
+        dlg.Tree()->SelectedRow = 29;
+        SendMessage(&dlg, CMacroSelectDlg::kTreeId, 0, NotifyClick);
+        QCOMPARE(dlg.Tree()->FirstRow, 30 - dlg.Tree()->VisibleRowCount);
     }
 };
 
