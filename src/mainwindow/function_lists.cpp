@@ -2,6 +2,9 @@
 
 #include "mainwindow/vexmo_dlg.h"
 
+#include "macros/dialogs/macro_manager_dlg.h"
+#include "macros/macro_library_file.h"
+
 namespace vexmo {
 
 void CVexmoDlg::OpenFunctionList(std::uint32_t)
@@ -27,7 +30,17 @@ void CVexmoDlg::OpenSystemMouseSettings()
 
 void CVexmoDlg::RunMacroManager()
 {
-    // The macro manager is not built yet.
+    MacroManagerServices services;
+    services.RunModal = [this](QDialog& dialog) { return RunModal(dialog); };
+    {
+        CMacroManagerDlg manager(std::move(services), this);
+        RunModal(manager);
+    }
+    // The manager saved the library; the buttons' copies of its macros are refreshed from the
+    // file and sent again at the next apply.
+    LoadMainMacroLibrary();
+    Caches.MacroRefreshPending = 1;
+    ArmApply(ApplyGroup::Keys);
 }
 
 } // namespace vexmo
