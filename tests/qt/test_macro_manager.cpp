@@ -18,6 +18,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QPointer>
 #include <QTest>
 
 #include <deque>
@@ -415,6 +416,33 @@ private slots:
         QCOMPARE(h.notices, (std::vector<int>{241, 258, 259}));
         QCOMPARE(h.fileDialogSaves, (std::vector<bool>{true, false, false, false, false, true, true}));
         QCOMPARE(h.library.CountVisibleRows(), 2);
+    }
+
+    void menusReportTheChosenCode()
+    {
+        Harness h;
+        h.Open();
+        h.dlg->show();
+        QVERIFY(QTest::qWaitForWindowExposed(h.dlg.get()));
+        // The popup reports its choices to the manager, which runs them after the menu's own
+        // handling.
+        auto* menu = new CMacroMenuPopup(kTreeMenuKind, kTreeMenuChoice, {{1, "new"}, {4, "import"}, {7, "items"}});
+        QPointer<CMacroMenuPopup> alive(menu);
+        menu->Create(h.dlg.get(), QRect(h.dlg->mapToGlobal(QPoint(10, 10)), CMacroMenuPopup::SizeFor(3)), 0, 0);
+        QCOMPARE(menu->size(), QSize(162, 67));
+        menu->HandleMouseMove(QPoint(20, 30)); // second row
+        QCOMPARE(menu->HoverRow(), 1);
+        h.chosenFile.reset();
+        menu->HandleLButtonDown(QPoint(20, 30));
+        menu->HandleLButtonUp(QPoint(20, 30));
+        QCoreApplication::processEvents();
+        // Item 4 is command 3, import a macro: its file dialog was asked for, and cancelled.
+        QCOMPARE(h.fileDialogSaves, (std::vector<bool>{false}));
+        menu->HandleLButtonUp(QPoint(20, 66 + 5)); // below the rows: nothing
+        QCoreApplication::processEvents();
+        QCOMPARE(h.fileDialogSaves.size(), std::size_t(1));
+        if (alive)
+            alive->close();
     }
 
     void closingSavesAndForgetsTheSelection()
