@@ -138,12 +138,14 @@ private slots:
     void keyDialogShowsTheLastHookKey()
     {
         std::vector<int> notices;
-        CActionKeyModifyDlg dlg(A::Key(0x41, true));
+        std::vector<bool> hook;
+        CActionKeyModifyDlg dlg(A::Key(0x41, true), nullptr, [&hook](QWidget*, bool run) { hook.push_back(run); });
         Open(dlg, notices);
+        QCOMPARE(hook, std::vector<bool>{true}); // the hook runs while the dialog is open
         QVERIFY(!dlg.Edit());
         QCOMPARE(dlg.CurrentCode(), 0x41);
-        dlg.OnHookKey(0x42); // press
-        dlg.OnHookKey(0x42); // release
+        SendMessage(&dlg, CActionKeyModifyDlg::kHookMessage, 0x42, 0);           // press
+        SendMessage(&dlg, CActionKeyModifyDlg::kHookMessage, 0x42, 0x80000000u); // release
         dlg.OnHookKey(0x143); // only the low 8 bits: C
         QCOMPARE(dlg.GetControl(CMacroValueDlg::kTitleId)->Title, QStringLiteral("C"));
         // Enter and Escape do not end it: they may be the very keys being chosen.
@@ -151,9 +153,11 @@ private slots:
         QTest::keyClick(&dlg, Qt::Key_Return);
         QTest::keyClick(&dlg, Qt::Key_Escape);
         QCOMPARE(dlg.result(), -1);
+        QCOMPARE(dlg.CurrentCode(), 0x43);
         dlg.Accept();
         QCOMPARE(dlg.result(), kIdOk);
         QCOMPARE(dlg.Result(), A::Key(0x43, true)); // bytes 1..3 kept
+        QCOMPARE(hook, (std::vector<bool>{true, false}));
     }
 
     void nameDialogs()

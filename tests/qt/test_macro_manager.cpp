@@ -317,6 +317,18 @@ private slots:
         h.Menu(kInsertMenuChoice, int(InsertCode::Delay));
         QCOMPARE(Actions(key), (std::vector<A>{A::Delay(15300000)}));
         QCOMPARE(h.hook, (std::vector<bool>{true, false, true, false, true}));
+        // A key chosen in the key dialog, which runs the hook for itself meanwhile.
+        h.answers.push_back([](QDialog& d) {
+            auto& key = static_cast<CActionKeyModifyDlg&>(d);
+            key.OnInitDialog();
+            SendMessage(&key, CActionKeyModifyDlg::kHookMessage, 0x5A, 0);
+            key.Accept();
+            return key.result();
+        });
+        h.Menu(kInsertMenuChoice, int(InsertCode::Key));
+        QCOMPARE(Actions(key), (std::vector<A>{A::Delay(15300000), A::Key(0x5A, false), A::Delay(50),
+                                               A::Key(0x5A, true)}));
+        QCOMPARE(h.hook, (std::vector<bool>{true, false, true, false, true, false, true, false, true}));
         QVERIFY(h.dlg->IsRecording());
         h.Record(false);
 
@@ -327,9 +339,10 @@ private slots:
         h.Click(CMacroManagerDlg::kModifyActionId);
         QVERIFY(h.answers.empty());
         h.Click(CMacroManagerDlg::kDeleteActionId);
-        QCOMPARE(Actions(key), (std::vector<A>{A::Delay(15300000)}));
-        QCOMPARE(h.dlg->ActionList()->SelectedRow, 0);
-        QCOMPARE(key.MacroCommandActionNum, 0);
+        QCOMPARE(Actions(key), (std::vector<A>{A::Delay(15300000), A::Key(0x5A, false), A::Delay(50),
+                                               A::Key(0x5A, true)}));
+        QCOMPARE(h.dlg->ActionList()->SelectedRow, 3);
+        QCOMPARE(key.MacroCommandActionNum, 2);
     }
 
     void repeatCountAndLoopModes()

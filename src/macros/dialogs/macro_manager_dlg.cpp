@@ -605,7 +605,7 @@ void CMacroManagerDlg::Import(MacroFileKind kind)
 
 void CMacroManagerDlg::ModifyAction()
 {
-    DialogActionEditors editors(this, [this](QDialog& d) { return Run(d); });
+    DialogActionEditors editors(this, [this](QDialog& d) { return Run(d); }, services_.KeyHook);
     ModifySelectedAction(current_, actions_->SelectedRow, editors);
     InvalidateRect(actions_->Rect);
 }
@@ -631,7 +631,7 @@ void CMacroManagerDlg::Insert(InsertCode code)
     const bool pause = recorder_.IsRecording();
     if (pause)
         Hook(false);
-    DialogActionEditors editors(this, [this](QDialog& d) { return Run(d); });
+    DialogActionEditors editors(this, [this](QDialog& d) { return Run(d); }, services_.KeyHook);
     const InsertOutcome out = InsertReadyAction(current_, actions_->SelectedRow, code, editors);
     if (out.notice == EditNotice::CommandLimit)
         Notice(kTextInsertLimit);

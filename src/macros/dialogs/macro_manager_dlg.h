@@ -46,9 +46,10 @@ struct MacroManagerServices {
     std::function<bool()> SaveLibrary;
     // The profile whose buttons a delete must spare (CurrentProfile).
     std::function<const ProfileRecord*()> Profile;
-    // Starts (true) or stops (false) the keyboard hook for the window; its events come back as
-    // OnHookKey. Not joined to CKeyboardHook yet: without it, recording takes no keys.
-    std::function<void(QWidget* window, bool run)> KeyHook;
+    // Starts (true) or stops (false) the keyboard hook for a window (the manager while recording,
+    // the key dialog while it is open); its events come back as message 1025. Not joined to
+    // CKeyboardHook yet: without it, recording and the key dialog take no keys.
+    KeyHookControl KeyHook;
     // The libraries and selections (the process-wide ones).
     MacroLibrary* Library = nullptr;
     MacroLibrary* Staging = nullptr;

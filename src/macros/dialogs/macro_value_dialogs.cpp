@@ -214,9 +214,42 @@ int CActionXYModifyDlg::OnOk()
 
 // ---- key ----------------------------------------------------------------------------------------
 
-CActionKeyModifyDlg::CActionKeyModifyDlg(MacroAction action, QWidget* owner)
-    : CMacroValueDlg(221, kKeyTitleId, false, false, owner), action_(action), code_(action.Code())
+CActionKeyModifyDlg::CActionKeyModifyDlg(MacroAction action, QWidget* owner, KeyHookControl hook)
+    : CMacroValueDlg(221, kKeyTitleId, false, false, owner), action_(action), code_(action.Code()),
+      hook_(std::move(hook))
 {
+    OnMessageNumber(kHookMessage, [this](WParam virtualKey, LParam) {
+        OnHookKey(static_cast<std::uint32_t>(virtualKey));
+        return LResult(0);
+    });
+}
+
+CActionKeyModifyDlg::~CActionKeyModifyDlg()
+{
+    StopHook();
+}
+
+bool CActionKeyModifyDlg::OnInitDialog()
+{
+    if (hook_ && !hookRunning_) {
+        hookRunning_ = true;
+        hook_(this, true);
+    }
+    return CMacroValueDlg::OnInitDialog();
+}
+
+void CActionKeyModifyDlg::done(int result)
+{
+    StopHook();
+    CMacroValueDlg::done(result);
+}
+
+void CActionKeyModifyDlg::StopHook()
+{
+    if (hookRunning_) {
+        hookRunning_ = false;
+        hook_(this, false);
+    }
 }
 
 void CActionKeyModifyDlg::InitUI(const UiRect& client)
@@ -297,7 +330,7 @@ bool DialogActionEditors::EditDelay(MacroAction& action)
 
 bool DialogActionEditors::EditKey(MacroAction& action)
 {
-    CActionKeyModifyDlg dialog(action, owner_);
+    CActionKeyModifyDlg dialog(action, owner_, keyHook_);
     if (Run(dialog) != kIdOk)
         return false;
     action = dialog.Result();

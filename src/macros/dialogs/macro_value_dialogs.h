@@ -96,13 +96,23 @@ private:
     InsertCode direction_;
 };
 
+// Starts (true) or stops (false) the keyboard hook for a window, whose key events then arrive
+// as message 1025. To be joined to CKeyboardHook; none means no key is captured.
+using KeyHookControl = std::function<void(QWidget* window, bool run)>;
+
 // Shows the name of the last key reported to it. The keys come from the keyboard hook, which
-// the dialog starts when it opens and stops when it ends; until that hook exists the dialog is
-// fed through OnHookKey (the handler of the hook's message).
+// the dialog starts when it opens and stops when it ends; each arrives as message 1025
+// (OnHookKey).
 class CActionKeyModifyDlg : public CMacroValueDlg {
     Q_OBJECT
 public:
-    explicit CActionKeyModifyDlg(MacroAction action, QWidget* owner = nullptr);
+    static constexpr std::uint32_t kHookMessage = 1025;
+
+    explicit CActionKeyModifyDlg(MacroAction action, QWidget* owner = nullptr, KeyHookControl hook = {});
+    ~CActionKeyModifyDlg() override;
+
+    bool OnInitDialog() override;
+    void done(int result) override;
     MacroAction Result() const { return action_; }
     std::uint8_t CurrentCode() const { return code_; }
 
@@ -116,8 +126,12 @@ protected:
     int OnOk() override;
 
 private:
+    void StopHook();
+
     MacroAction action_;
     std::uint8_t code_;
+    KeyHookControl hook_;
+    bool hookRunning_ = false;
 };
 
 class CMacroKeyOrFolderNameDlg : public CMacroValueDlg {
@@ -146,7 +160,10 @@ private:
 // The action dialogs behind the editing rules, each run through `runModal` (exec when empty).
 class DialogActionEditors : public ActionDialogs {
 public:
-    DialogActionEditors(QWidget* owner, std::function<int(QDialog&)> runModal) : owner_(owner), runModal_(std::move(runModal)) {}
+    DialogActionEditors(QWidget* owner, std::function<int(QDialog&)> runModal, KeyHookControl keyHook = {})
+        : owner_(owner), runModal_(std::move(runModal)), keyHook_(std::move(keyHook))
+    {
+    }
     bool EditDelay(MacroAction& action) override;
     bool EditKey(MacroAction& action) override;
     bool EditMovement(MacroAction& action, InsertCode direction) override;
@@ -155,6 +172,7 @@ private:
     int Run(QDialog& dialog);
     QWidget* owner_;
     std::function<int(QDialog&)> runModal_;
+    KeyHookControl keyHook_;
 };
 
 } // namespace vexmo
