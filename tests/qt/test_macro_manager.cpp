@@ -12,6 +12,7 @@
 #include "mainwindow/attention_dlg.h"
 #include "ui/check_button.h"
 #include "ui/dialog_keys.h"
+#include "ui/macro_list_scroll.h"
 #include "ui/macro_list_views.h"
 #include "ui/radio_button.h"
 #include "ui/vscroll_bar.h"
@@ -456,6 +457,32 @@ private slots:
         QCOMPARE(h.fileDialogSaves.size(), std::size_t(1));
         if (alive)
             alive->close();
+    }
+
+    void thumbDragGoesOnOutsideTheBar()
+    {
+        Harness h;
+        for (int n = 0; n < 40; ++n) {
+            Loc l;
+            std::u16string name = u"m__";
+            name[1] = char16_t(u'A' + n % 26);
+            name[2] = char16_t(u'a' + n / 26);
+            h.library.AddMacroKey(name, l);
+        }
+        h.Open();
+        CVScrollBar* bar = h.dlg->TreeBar();
+        bar->SetArrows(QImage(54, 16, QImage::Format_ARGB32), QImage(54, 16, QImage::Format_ARGB32));
+        SyncScrollBar(*h.dlg->Tree(), *bar);
+        const QPoint thumb = bar->ThumbRect().ToQRect().center();
+        h.dlg->OnMouseMove(0, thumb);
+        h.dlg->OnLButtonDown(kMkLButton, thumb);
+        QVERIFY(bar->Dragging());
+        // Far to the left of the bar, over the tree, and down to the bottom of the window.
+        h.dlg->OnMouseMove(kMkLButton, QPoint(60, 360));
+        QCOMPARE(h.dlg->Tree()->FirstRow, 40 - h.dlg->Tree()->VisibleRowCount);
+        h.dlg->OnLButtonUp(0, QPoint(60, 360));
+        QVERIFY(!bar->Dragging());
+        QCOMPARE(bar->ScrollPos, h.dlg->Tree()->FirstRow);
     }
 
     void closingSavesAndForgetsTheSelection()

@@ -184,6 +184,15 @@ bool CMacroManagerDlg::OnInitDialog()
     return CDlgBase::OnInitDialog();
 }
 
+void CMacroManagerDlg::OnMouseMove(std::uint32_t flags, const QPoint& point)
+{
+    CDlgBase::OnMouseMove(flags, point);
+    if (treeBar_ && treeBar_->Dragging() && !treeBar_->Rect.Contains(point) && treeBar_->OnMouseMove(flags, point))
+        InvalidateRect(treeBar_->Rect);
+    if (actionBar_ && actionBar_->Dragging() && !actionBar_->Rect.Contains(point) && actionBar_->OnMouseMove(flags, point))
+        InvalidateRect(actionBar_->Rect);
+}
+
 void CMacroManagerDlg::InitUI(const UiRect&)
 {
     const float s = UiScale;

@@ -87,6 +87,8 @@ public:
     ~CMacroManagerDlg() override;
 
     bool OnInitDialog() override;
+    // A scroll thumb being dragged keeps following the pointer outside its bar.
+    void OnMouseMove(std::uint32_t flags, const QPoint& point) override;
     void InitUI(const UiRect& client) override;
     void DrawWindow(QPainter& dc, const UiRect& client) override;
 

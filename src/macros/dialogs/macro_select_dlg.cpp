@@ -74,6 +74,13 @@ bool CMacroSelectDlg::OnInitDialog()
     return CDlgBase::OnInitDialog();
 }
 
+void CMacroSelectDlg::OnMouseMove(std::uint32_t flags, const QPoint& point)
+{
+    CDlgBase::OnMouseMove(flags, point);
+    if (bar_ && bar_->Dragging() && !bar_->Rect.Contains(point) && bar_->OnMouseMove(flags, point))
+        InvalidateRect(bar_->Rect);
+}
+
 void CMacroSelectDlg::InitUI(const UiRect&)
 {
     const float s = UiScale;

@@ -30,6 +30,8 @@ public:
     CMacroSelectDlg(MacroLibrary& library, MacroLocation& selection, QWidget* owner = nullptr);
 
     bool OnInitDialog() override;
+    // A scroll thumb being dragged keeps following the pointer outside its bar.
+    void OnMouseMove(std::uint32_t flags, const QPoint& point) override;
     void InitUI(const UiRect& client) override;
     void DrawWindow(QPainter& dc, const UiRect& client) override;
 
