@@ -304,6 +304,23 @@ bool WriteMacroLibraryFile(const std::u16string& path, const MacroLibrary& libra
     return file.Close();
 }
 
+namespace {
+
+// A counter that a file sets at or below an identity it holds would hand that identity to the
+// next new macro, and two macros (and the buttons using them) would then be confused.
+void RaiseCounterAboveStoredIndexes(MacroLibrary& library)
+{
+    library.ForEachNamedItem([&library](const MacroLocation&, const MacroItem& item) {
+        if (item.key && item.key->MacroKeyIndex >= library.NextMacroKeyIndex &&
+            item.key->MacroKeyIndex != UINT32_MAX)
+            library.NextMacroKeyIndex = item.key->MacroKeyIndex + 1;
+    });
+}
+
+bool ReadRecords(CStdioFileEx& file, MacroLibrary& target, MacroLocation* storedSelection);
+
+} // namespace
+
 bool ReadMacroLibraryFile(const std::u16string& path, MacroLibrary& target,
                           MacroLocation* storedSelection, CStdioFileEx::Mode open)
 {
@@ -311,6 +328,15 @@ bool ReadMacroLibraryFile(const std::u16string& path, MacroLibrary& target,
     if (!file.Open(path, open == CStdioFileEx::Mode::ReadInput ? open : CStdioFileEx::Mode::Read))
         return false;
     target.ClearLibrary();
+    const bool whole = ReadRecords(file, target, storedSelection);
+    RaiseCounterAboveStoredIndexes(target);
+    return whole;
+}
+
+namespace {
+
+bool ReadRecords(CStdioFileEx& file, MacroLibrary& target, MacroLocation* storedSelection)
+{
     if (storedSelection)
         *storedSelection = MacroLocation::None();
 
@@ -346,6 +372,8 @@ bool ReadMacroLibraryFile(const std::u16string& path, MacroLibrary& target,
     }
     return everyRecordPlaced;
 }
+
+} // namespace
 
 bool SaveMainMacroLibrary()
 {

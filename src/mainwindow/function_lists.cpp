@@ -18,6 +18,9 @@
 #include "ui/dpi_value_show_control.h"
 #include "ui/radio_button.h"
 
+#include "macros/dialogs/macro_manager_dlg.h"
+#include "macros/macro_library_file.h"
+
 namespace vexmo {
 
 namespace {
@@ -338,7 +341,17 @@ void CVexmoDlg::OpenSystemMouseSettings()
 
 void CVexmoDlg::RunMacroManager()
 {
-    // The macro manager is not built yet.
+    MacroManagerServices services;
+    services.RunModal = [this](QDialog& dialog) { return RunModal(dialog); };
+    {
+        CMacroManagerDlg manager(std::move(services), this);
+        RunModal(manager);
+    }
+    // The manager saved the library; the buttons' copies of its macros are refreshed from the
+    // file and sent again at the next apply.
+    LoadMainMacroLibrary();
+    Caches.MacroRefreshPending = 1;
+    ArmApply(ApplyGroup::Keys);
 }
 
 } // namespace vexmo

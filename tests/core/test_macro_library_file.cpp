@@ -378,6 +378,49 @@ TEST_F(LibraryFileTest, NextMacroKeyIndexIsRestored)
     EXPECT_EQ(back.NextMacroKeyIndex, 3000000000u);
 }
 
+TEST_F(LibraryFileTest, CounterIsRaisedAboveEveryStoredIdentity)
+{
+    struct Case {
+        std::u16string counter;
+        std::vector<std::u16string> keyIndexes; // one top-level macro each
+        uint32_t expected;
+    };
+    const Case cases[] = {
+        {u"10", {u"3", u"9"}, 10},          // already above: kept
+        {u"1", {u"3", u"9"}, 10},           // below both
+        {u"5", {u"5"}, 6},                  // equal to one
+        {u"0", {}, 0},                      // nothing stored: as written
+        {u"7", {u"4294967295"}, 7},         // the last identity leaves no room above it
+        {u"2", {u"-2", u"40"}, 4294967295u}, // -2 reads as 4294967294
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Narrow(c.counter));
+        std::u16string text = Header(c.counter);
+        static const std::u16string kSlots[] = {u"stage=0;a=0;b=0;c=0;", u"stage=0;a=1;b=0;c=0;"};
+        std::size_t slot = 0;
+        for (const std::u16string& index : c.keyIndexes) {
+            MacroText m;
+            m.name = slot == 0 ? u"Ma" : u"Mb";
+            m.location = kSlots[slot++];
+            m.keyIndex = index;
+            text += MacroRecord(m);
+        }
+        WriteText(text);
+        EXPECT_TRUE(ReadMacroLibraryFile(path, back));
+        EXPECT_EQ(back.NextMacroKeyIndex, c.expected);
+    }
+
+    // A file read only in part raises the counter over what it did place.
+    MacroText m;
+    m.keyIndex = u"50";
+    WriteText(Header(u"1") + MacroRecord(m) + u"++++++++MacroItemName=X\n");
+    EXPECT_FALSE(ReadMacroLibraryFile(path, back));
+    EXPECT_EQ(back.NextMacroKeyIndex, 51u);
+    Loc added;
+    ASSERT_EQ(back.AddMacroKey(u"New", added), AddResult::Added);
+    EXPECT_EQ(back.ItemAt(added)->key->MacroKeyIndex, 51u);
+}
+
 TEST_F(LibraryFileTest, LocationLinesAreCutAtEqualsAndSemicolons)
 {
     struct Case {

@@ -1,0 +1,163 @@
+// The macro manager in the real program on a real X server (Xvfb), driven by a real pointer and
+// real key presses (xdotool): opened from the main window, a macro created through the tree's
+// right-click menu and the name dialog, the manager closed, and the library file on disk holding
+// the new macro.
+
+#include "xvfb_server.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+constexpr int kWaitMs = 15000;
+
+// Design positions (scale 1).
+const QPoint kMacroManagerButton(36 + 115, 320 + 12);
+const QPoint kTreeInside(25 + 50, 54 + 100);
+const QPoint kManagerClose(505 + 7, 3 + 7);
+const QPoint kMainExit(1092 + 7, 12 + 7);
+
+QString Run(const QString& program, const QStringList& args, const QProcessEnvironment& env)
+{
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(program, args);
+    if (!p.waitForFinished(kWaitMs)) {
+        p.kill();
+        p.waitForFinished();
+    }
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+} // namespace
+
+class TestMacroManagerX11 : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir_;
+    QString socket_;
+    QString display_;
+    vexmo::test::XvfbServer xvfb_;
+    QProcess sim_;
+    QProcess vexmo_;
+
+    QProcessEnvironment Env() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_CONFIG_HOME", dir_.path() + "/config");
+        env.insert("XDG_RUNTIME_DIR", dir_.path() + "/run");
+        env.insert("VEXMO_MOUSE_SIM", socket_);
+        env.insert("DISPLAY", display_);
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        env.remove("WAYLAND_DISPLAY");
+        return env;
+    }
+
+    QString Xdotool(const QStringList& args) { return Run("xdotool", args, Env()); }
+
+    // The program's visible window of this width, or nothing.
+    QString WindowOfWidth(int width)
+    {
+        const QStringList windows =
+            Xdotool({"search", "--onlyvisible", "--pid", QString::number(vexmo_.processId())})
+                .split('\n', Qt::SkipEmptyParts);
+        for (const QString& w : windows)
+            if (Xdotool({"getwindowgeometry", "--shell", w}).contains(QStringLiteral("WIDTH=%1\n").arg(width)))
+                return w;
+        return {};
+    }
+
+    void ClickIn(const QString& window, const QPoint& at, int button = 1)
+    {
+        Xdotool({"mousemove", "--window", window, QString::number(at.x()), QString::number(at.y())});
+        QTest::qWait(150);
+        Xdotool({"click", QString::number(button)});
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (QStandardPaths::findExecutable("Xvfb").isEmpty() || QStandardPaths::findExecutable("xdotool").isEmpty())
+            QSKIP("Xvfb or xdotool is missing (scripts/install-deps installs both)");
+        QDir().mkpath(dir_.path() + "/run");
+        QFile::setPermissions(dir_.path() + "/run", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        socket_ = dir_.path() + "/sim.sock";
+        display_ = xvfb_.Start("1920x1080x24");
+        QVERIFY(!display_.isEmpty());
+        sim_.start(VEXMO_SIM_BIN, {"serve", "--socket", socket_, "--cable"});
+        QVERIFY(sim_.waitForStarted(kWaitMs));
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(socket_), kWaitMs);
+    }
+
+    void cleanupTestCase()
+    {
+        if (vexmo_.state() != QProcess::NotRunning) {
+            vexmo_.kill();
+            vexmo_.waitForFinished(kWaitMs);
+        }
+        if (sim_.state() != QProcess::NotRunning) {
+            Run(VEXMO_SIM_BIN, {"ctl", "--socket", socket_, "quit"}, Env());
+            if (!sim_.waitForFinished(kWaitMs))
+                sim_.kill();
+        }
+        xvfb_.Stop();
+    }
+
+    void newMacroThroughTheTreeMenu()
+    {
+        vexmo_.setProcessEnvironment(Env());
+        vexmo_.setProcessChannelMode(QProcess::ForwardedChannels);
+        vexmo_.start(VEXMO_BIN, {});
+        QVERIFY(vexmo_.waitForStarted(kWaitMs));
+        QString main;
+        QTRY_VERIFY_WITH_TIMEOUT(!(main = WindowOfWidth(1127)).isEmpty(), kWaitMs);
+        QTest::qWait(500);
+
+        ClickIn(main, kMacroManagerButton);
+        QString manager;
+        QTRY_VERIFY_WITH_TIMEOUT(!(manager = WindowOfWidth(528)).isEmpty(), kWaitMs);
+        QTest::qWait(300);
+
+        // Right click in the empty tree: the menu opens at the pointer; its first row is
+        // "New macro".
+        ClickIn(manager, kTreeInside, 3);
+        QString menu;
+        QTRY_VERIFY_WITH_TIMEOUT(!(menu = WindowOfWidth(162)).isEmpty(), kWaitMs);
+        ClickIn(manager, kTreeInside + QPoint(60, 11));
+
+        QString nameDialog;
+        QTRY_VERIFY_WITH_TIMEOUT(!(nameDialog = WindowOfWidth(319)).isEmpty(), kWaitMs);
+        Xdotool({"windowfocus", "--sync", nameDialog});
+        QTest::qWait(200);
+        Xdotool({"type", "--delay", "40", "Jump"});
+        // Escape does not close it; Enter is OK.
+        Xdotool({"key", "Escape"});
+        QTest::qWait(200);
+        QVERIFY(!WindowOfWidth(319).isEmpty());
+        Xdotool({"key", "Return"});
+        QTRY_VERIFY_WITH_TIMEOUT(WindowOfWidth(319).isEmpty(), kWaitMs);
+
+        ClickIn(manager, kManagerClose);
+        QTRY_VERIFY_WITH_TIMEOUT(WindowOfWidth(528).isEmpty(), kWaitMs);
+        ClickIn(main, kMainExit);
+        QVERIFY(vexmo_.waitForFinished(kWaitMs));
+        QCOMPARE(vexmo_.exitCode(), 0);
+
+        QFile library(dir_.path() + "/config/QuorvaneData20230718A/config/MacroLibraryFile.mlf");
+        QVERIFY(library.open(QIODevice::ReadOnly));
+        const QByteArray bytes = library.readAll();
+        const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2),
+                                                (bytes.size() - 2) / 2);
+        QVERIFY2(text.contains("\n++++++++MacroItemName=Jump\n"), qPrintable(text.left(300)));
+        QVERIFY(text.startsWith("[MacroLibrary]\nMacroKeyIndex=2\n"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMacroManagerX11)
+#include "test_macro_manager_x11.moc"

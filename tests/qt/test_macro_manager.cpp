@@ -1,0 +1,513 @@
+// The macro manager: new items, deletes spared for the current profile's macros, recording (the
+// window takes no keys meanwhile), inserts through the menu, the repeat count box, loop modes,
+// import and export through the file seam, and closing with the library saved.
+
+#include "core/language_texts.h"
+#include "core/process_values.h"
+#include "device/command_encoding.h"
+#include "macros/dialogs/macro_manager_dlg.h"
+#include "macros/dialogs/macro_menu_popup.h"
+#include "macros/dialogs/macro_value_dialogs.h"
+#include "macros/macro_library_file.h"
+#include "mainwindow/attention_dlg.h"
+#include "ui/check_button.h"
+#include "ui/dialog_keys.h"
+#include "ui/macro_list_scroll.h"
+#include "ui/macro_list_views.h"
+#include "ui/radio_button.h"
+#include "ui/vscroll_bar.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QPointer>
+#include <QTest>
+
+#include <deque>
+#include <functional>
+#include <vector>
+
+using namespace vexmo;
+
+namespace {
+
+using Loc = MacroLocation;
+using A = MacroAction;
+
+// Each language text used by the manager reads "#<n>", so notices can be told apart.
+void NumberTexts()
+{
+    for (int n = 0; n < kLanguageTextCount; ++n)
+        LanguageTexts.Set(n, QStringLiteral("#%1").arg(n).toStdU16String());
+}
+
+int TextNumber(const QString& text)
+{
+    return text.startsWith('#') ? text.mid(1).toInt() : -1;
+}
+
+// The manager with its own libraries and scripted answers to every nested dialog.
+struct Harness {
+    MacroLibrary library, staging;
+    Loc selection, loaded;
+    ProfileRecord profile;
+    std::vector<int> notices;            // attention dialogs, by text number
+    std::deque<std::function<int(QDialog&)>> answers; // for the other dialogs, in order
+    std::vector<bool> hook;              // KeyHook calls
+    int saves = 0;
+    std::optional<std::u16string> chosenFile;
+    std::vector<bool> fileDialogSaves;
+    int confirmAnswer = kIdOk;
+    std::unique_ptr<CMacroManagerDlg> dlg;
+
+    void Open()
+    {
+        MacroManagerServices s;
+        s.Library = &library;
+        s.Staging = &staging;
+        s.Selection = &selection;
+        s.Loaded = &loaded;
+        s.Profile = [this] { return &profile; };
+        s.SaveLibrary = [this] {
+            ++saves;
+            return true;
+        };
+        s.KeyHook = [this](QWidget*, bool run) { hook.push_back(run); };
+        s.ChooseFile = [this](QWidget*, bool save, MacroFileKind, const QString&, const QString&) {
+            fileDialogSaves.push_back(save);
+            return chosenFile;
+        };
+        s.RunModal = [this](QDialog& d) {
+            if (auto* notice = qobject_cast<CAttentionDlg*>(&d)) {
+                const int n = TextNumber(notice->Message());
+                notices.push_back(n);
+                return n == 232 ? confirmAnswer : kIdOk;
+            }
+            if (answers.empty())
+                return kIdCancel;
+            auto answer = std::move(answers.front());
+            answers.pop_front();
+            return answer(d);
+        };
+        dlg = std::make_unique<CMacroManagerDlg>(std::move(s));
+        dlg->OnInitDialog();
+    }
+    // The next value dialog gets `text` typed and OK.
+    void AnswerText(const QString& text)
+    {
+        answers.push_back([text](QDialog& d) {
+            auto& value = static_cast<CMacroValueDlg&>(d);
+            value.OnInitDialog();
+            value.Edit()->setText(text);
+            value.Accept();
+            return value.result();
+        });
+    }
+    void Click(std::uint32_t id) { SendMessage(dlg.get(), id, 0, NotifyClick); }
+    void ClickRow(int row)
+    {
+        CEditShowList& tree = *dlg->Tree();
+        const QPoint p(tree.Rect.left + 60, tree.Rect.top + row * tree.RowHeight() + 5);
+        dlg->OnMouseMove(0, p);
+        dlg->OnLButtonDown(kMkLButton, p);
+        dlg->OnLButtonUp(0, p);
+    }
+    void Record(bool on)
+    {
+        static_cast<CCheckButton*>(dlg->GetControl(CMacroManagerDlg::kRecordId))->Checked = on;
+        Click(CMacroManagerDlg::kRecordId);
+    }
+    bool RecordChecked() const
+    {
+        return static_cast<CCheckButton*>(dlg->GetControl(CMacroManagerDlg::kRecordId))->Checked;
+    }
+    void Menu(std::uint32_t message, int code)
+    {
+        SendMessage(dlg.get(), message, WParam(code), 0);
+        dlg->RunPendingWork();
+    }
+};
+
+std::vector<A> Actions(const MacroKey& m)
+{
+    return {m.Actions.begin(), m.Actions.begin() + m.UsedActions()};
+}
+
+} // namespace
+
+class TestMacroManager : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { NumberTexts(); }
+    void init()
+    {
+        UiScale = 1.0f;
+        RadioGroupMask = kRadioGroupMaskAtStart;
+    }
+
+    void opensCollapsedWithNothingSelected()
+    {
+        Harness h;
+        Loc f;
+        h.library.AddFolder(u"F", f);
+        Loc m = f;
+        h.library.AddMacroKey(u"m", m);
+        h.library.ItemAt(f)->MacroItemFolderIsOpen = 1;
+        h.selection = m;
+        h.Open();
+        QCOMPARE(h.library.ItemAt(f)->MacroItemFolderIsOpen, 0);
+        QCOMPARE(h.selection, Loc::None());
+        QVERIFY(!h.dlg->CurrentMacro());
+        QVERIFY(!h.dlg->CountBoxShown());
+        QCOMPARE(RadioGroupMask & kRadioLoopBits, 0u);
+        QCOMPARE(h.dlg->Tree()->RowCount(), 1);
+    }
+
+    void newMacroGoesIntoTheSelectedFolder()
+    {
+        Harness h;
+        Loc f;
+        h.library.AddFolder(u"F", f);
+        h.Open();
+        h.ClickRow(0);
+        QCOMPARE(h.selection, f);
+        h.AnswerText("Jump");
+        h.Click(CMacroManagerDlg::kNewMacroId);
+        QCOMPARE(h.selection, Loc::Level1(0, 0));
+        QCOMPARE(h.library.ItemAt(f)->MacroItemFolderIsOpen, 1);
+        QCOMPARE(h.dlg->Tree()->SelectedRow, 1);
+        QVERIFY(h.dlg->CurrentMacro());
+        QCOMPARE(h.dlg->CurrentMacro()->ActionCount, 0u);
+        QVERIFY(h.dlg->CountBoxShown());
+        QCOMPARE(h.dlg->CountBox()->text(), QStringLiteral("1"));
+        QCOMPARE(RadioGroupMask & kRadioLoopBits, kRadioLoopCount);
+
+        // The same name again in the folder, and an empty name.
+        h.ClickRow(0);
+        h.AnswerText("Jump");
+        h.Click(CMacroManagerDlg::kNewMacroId);
+        h.AnswerText("");
+        h.Click(CMacroManagerDlg::kNewMacroId);
+        // A folder through the tree menu; Cancel in the name dialog does nothing.
+        h.answers.push_back([](QDialog&) { return kIdCancel; });
+        h.Menu(kTreeMenuChoice, int(TreeCommand::NewFolder));
+        QCOMPARE(h.notices, (std::vector<int>{241, 242}));
+        QCOMPARE(h.library.CountVisibleRows(), 2);
+    }
+
+    void deleteSparesTheCurrentProfilesMacros()
+    {
+        Harness h;
+        Loc f;
+        h.library.AddFolder(u"F", f);
+        Loc m = f;
+        h.library.AddMacroKey(u"used", m);
+        h.profile.KeySlots[2].KeyValue = {KeyTypeMacro, 1, 0};
+        h.profile.KeySlots[2].MacroKeyIndex = h.library.ItemAt(m)->key->MacroKeyIndex;
+        h.Open();
+        h.Click(CMacroManagerDlg::kDeleteItemId); // nothing selected
+        h.ClickRow(0);
+        h.confirmAnswer = kIdCancel;
+        h.Click(CMacroManagerDlg::kDeleteItemId);
+        h.confirmAnswer = kIdOk;
+        h.Click(CMacroManagerDlg::kDeleteItemId);
+        QCOMPARE(h.notices, (std::vector<int>{233, 232, 232, 257}));
+        QVERIFY(h.library.ItemAt(f)->IsFolder());
+        // Another profile's buttons do not count.
+        h.profile = ProfileRecord();
+        h.Menu(kTreeMenuChoice, int(TreeCommand::Delete));
+        QVERIFY(h.library.ItemAt(f)->IsFree());
+        QCOMPARE(h.selection, Loc::None());
+        QCOMPARE(h.dlg->Tree()->SelectedRow, -1);
+    }
+
+    void recordingTakesEveryKeyAndStopsOnlyByTheButton()
+    {
+        Harness h;
+        Loc m;
+        h.library.AddMacroKey(u"m", m);
+        MacroKey& key = *h.library.ItemAt(m)->key;
+        for (int n = 0; n < 20; ++n)
+            key.InsertAction(key.ActionCount, A::Delay(1));
+        h.Open();
+        h.Record(true); // no macro selected
+        QVERIFY(!h.RecordChecked());
+        QCOMPARE(h.notices, (std::vector<int>{234}));
+        QVERIFY(h.hook.empty());
+
+        h.ClickRow(0);
+        h.dlg->show();
+        QVERIFY(QTest::qWaitForWindowExposed(h.dlg.get()));
+        h.Record(true);
+        QVERIFY(h.dlg->IsRecording());
+        QCOMPARE(h.hook, (std::vector<bool>{true}));
+        QCOMPARE(key.ActionCount, 0u); // the old actions are gone
+        QVERIFY(h.dlg->GetControl(CMacroManagerDlg::kNewMacroId)->Disabled);
+        QVERIFY(!h.dlg->GetControl(CMacroManagerDlg::kInsertComboId)->Disabled);
+        QVERIFY(!h.dlg->CountBox()->isEnabled());
+
+        // Keys that would close the window or move the focus reach the macro through the hook
+        // and do nothing to the window.
+        for (int qtKey : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Tab, Qt::Key_Space, Qt::Key_Alt, Qt::Key_Down})
+            QTest::keyClick(h.dlg.get(), Qt::Key(qtKey));
+        QVERIFY(h.dlg->isVisible());
+        QVERIFY(h.dlg->IsRecording());
+        const std::pair<uint32_t, uint32_t> events[] = {
+            {0x1B, KeyEventParam(1000, false)}, {0x1B, KeyEventParam(1300, true)},
+            {0x0D, KeyEventParam(1600, false)}, {0x0D, KeyEventParam(1650, false)}, // repeat
+            {0x0D, KeyEventParam(1900, true)},
+        };
+        for (const auto& [code, param] : events)
+            SendMessage(h.dlg.get(), CMacroManagerDlg::kHookMessage, code, param);
+        QCOMPARE(Actions(key), (std::vector<A>{A::Key(0x1B, false), A::Delay(300), A::Key(0x1B, true), A::Delay(300),
+                                               A::Key(0x0D, false), A::Delay(300), A::Key(0x0D, true)}));
+        QCOMPARE(key.MacroCommandActionNum, 4);
+
+        h.Record(false);
+        QVERIFY(!h.dlg->IsRecording());
+        QCOMPARE(h.hook, (std::vector<bool>{true, false}));
+        QCOMPARE(h.saves, 1);
+        QVERIFY(!h.dlg->GetControl(CMacroManagerDlg::kNewMacroId)->Disabled);
+        // No hook running: nothing more is recorded.
+        SendMessage(h.dlg.get(), CMacroManagerDlg::kHookMessage, 0x41, KeyEventParam(5000, false));
+        QCOMPARE(key.ActionCount, 7u);
+    }
+
+    void recordingStopsItselfAtTheLimit()
+    {
+        Harness h;
+        Loc m;
+        h.library.AddMacroKey(u"m", m);
+        h.Open();
+        h.ClickRow(0);
+        static_cast<CCheckButton*>(h.dlg->GetControl(CMacroManagerDlg::kRecordDelaysId))->Checked = false;
+        h.Record(true);
+        for (uint32_t n = 0; n < 169; ++n)
+            SendMessage(h.dlg.get(), CMacroManagerDlg::kHookMessage, 0x41 + n % 20, KeyEventParam(n, n % 2 == 1));
+        const MacroKey& key = *h.library.ItemAt(m)->key;
+        QCOMPARE(key.ActionCount, 168u);
+        QVERIFY(!h.dlg->IsRecording());
+        QVERIFY(!h.RecordChecked());
+        QCOMPARE(h.notices, (std::vector<int>{235}));
+        QCOMPARE(h.saves, 1);
+        QCOMPARE(h.hook, (std::vector<bool>{true, false}));
+        // The list shows its end.
+        QCOMPARE(h.dlg->ActionList()->FirstRow, 168 - h.dlg->ActionList()->VisibleRowCount);
+    }
+
+    void insertsFromTheMenu()
+    {
+        Harness h;
+        Loc m;
+        h.library.AddMacroKey(u"m", m);
+        h.Open();
+        h.Menu(kInsertMenuChoice, int(InsertCode::LeftClick)); // no macro
+        QCOMPARE(h.notices, (std::vector<int>{236}));
+        h.ClickRow(0);
+        h.Menu(kInsertMenuChoice, int(InsertCode::RightClick));
+        const MacroKey& key = *h.library.ItemAt(m)->key;
+        QCOMPARE(Actions(key), (std::vector<A>{A::Key(0xE1, false), A::Delay(50), A::Key(0xE1, true)}));
+        QCOMPARE(h.dlg->ActionList()->SelectedRow, 2);
+        QCOMPARE(h.dlg->ActionBar()->Range, 3);
+
+        // A delay after the release, typed in its dialog, while recording: the hook pauses.
+        h.Record(true);
+        h.Menu(kInsertMenuChoice, int(InsertCode::Delay));
+        QCOMPARE(key.ActionCount, 0u); // the recording emptied the macro; the delay was cancelled
+        h.AnswerText("20000000");
+        h.Menu(kInsertMenuChoice, int(InsertCode::Delay));
+        QCOMPARE(Actions(key), (std::vector<A>{A::Delay(15300000)}));
+        QCOMPARE(h.hook, (std::vector<bool>{true, false, true, false, true}));
+        // A key chosen in the key dialog, which runs the hook for itself meanwhile.
+        h.answers.push_back([](QDialog& d) {
+            auto& key = static_cast<CActionKeyModifyDlg&>(d);
+            key.OnInitDialog();
+            SendMessage(&key, CActionKeyModifyDlg::kHookMessage, 0x5A, 0);
+            key.Accept();
+            return key.result();
+        });
+        h.Menu(kInsertMenuChoice, int(InsertCode::Key));
+        QCOMPARE(Actions(key), (std::vector<A>{A::Delay(15300000), A::Key(0x5A, false), A::Delay(50),
+                                               A::Key(0x5A, true)}));
+        QCOMPARE(h.hook, (std::vector<bool>{true, false, true, false, true, false, true, false, true}));
+        QVERIFY(h.dlg->IsRecording());
+        h.Record(false);
+
+        // Modify opens nothing for a movement; delete moves the selection to the new last.
+        h.AnswerText("10");
+        h.Menu(kInsertMenuChoice, int(InsertCode::MoveUp));
+        QCOMPARE(Actions(key).back(), A::FromBytes(0xE6, 0, 0, 0xF6));
+        h.Click(CMacroManagerDlg::kModifyActionId);
+        QVERIFY(h.answers.empty());
+        h.Click(CMacroManagerDlg::kDeleteActionId);
+        QCOMPARE(Actions(key), (std::vector<A>{A::Delay(15300000), A::Key(0x5A, false), A::Delay(50),
+                                               A::Key(0x5A, true)}));
+        QCOMPARE(h.dlg->ActionList()->SelectedRow, 3);
+        QCOMPARE(key.MacroCommandActionNum, 2);
+    }
+
+    void repeatCountAndLoopModes()
+    {
+        Harness h;
+        Loc m;
+        h.library.AddMacroKey(u"m", m);
+        h.Open();
+        h.ClickRow(0);
+        QLineEdit* box = h.dlg->CountBox();
+        QVERIFY(h.dlg->CountBoxShown());
+        box->clear();
+        QTest::keyClicks(box, "300");
+        QCOMPARE(box->text(), QStringLiteral("255"));
+        QCOMPARE(h.library.ItemAt(m)->key->MacroKeyLoopNum, 255);
+        QTest::keyClick(box, Qt::Key_Backspace);
+        QTest::keyClick(box, Qt::Key_Backspace);
+        QTest::keyClick(box, Qt::Key_Backspace);
+        QCOMPARE(box->text(), QStringLiteral("1"));
+        QCOMPARE(h.library.ItemAt(m)->key->MacroKeyLoopNum, 1);
+        QTest::keyClicks(box, "x");
+        QCOMPARE(h.notices, (std::vector<int>{175}));
+
+        RadioGroupMask = (RadioGroupMask & ~kRadioLoopBits) | kRadioLoopOnce;
+        h.Click(CMacroManagerDlg::kLoopOnceId);
+        QCOMPARE(h.library.ItemAt(m)->key->MacroKeyLoopType, 1);
+        QVERIFY(!h.dlg->CountBoxShown());
+        box->setText("50");
+        QTest::keyClicks(box, "0"); // not in loop mode 2: no clamping, no notice
+        QCOMPARE(h.library.ItemAt(m)->key->MacroKeyLoopNum, 1);
+        RadioGroupMask = (RadioGroupMask & ~kRadioLoopBits) | kRadioLoopCount;
+        h.Click(CMacroManagerDlg::kLoopCountId);
+        QCOMPARE(h.library.ItemAt(m)->key->MacroKeyLoopType, 2);
+        QVERIFY(h.dlg->CountBoxShown());
+        QCOMPARE(box->text(), QStringLiteral("1"));
+        // Enter and Escape do not close the manager.
+        QTest::keyClick(box, Qt::Key_Escape);
+        QTest::keyClick(h.dlg.get(), Qt::Key_Return);
+        QCOMPARE(h.saves, 0);
+    }
+
+    void exportAndImportThroughTheFileSeam()
+    {
+        QTemporaryDir dir;
+        Harness h;
+        Loc m;
+        h.library.AddMacroKey(u"Jump", m);
+        h.library.ItemAt(m)->key->InsertAction(0, A::Key(0x20, false));
+        h.library.ItemAt(m)->key->MacroCommandActionNum = 1;
+        h.Open();
+        h.ClickRow(0);
+        const std::u16string file = dir.filePath("Jump.mkf").toStdU16String();
+        h.chosenFile = file;
+        h.Menu(kTreeMenuChoice, int(TreeCommand::ExportMacro));
+        MacroLibrary back;
+        Loc stored;
+        QVERIFY(ReadMacroLibraryFile(file, back, &stored));
+        QCOMPARE(stored, m);
+
+        // The same file imported with the name taken, then renamed away, then imported.
+        h.Menu(kTreeMenuChoice, int(TreeCommand::ImportMacro));
+        h.AnswerText("Run");
+        h.Menu(kTreeMenuChoice, int(TreeCommand::Rename));
+        h.Menu(kTreeMenuChoice, int(TreeCommand::ImportMacro));
+        QCOMPARE(h.library.ItemAt(Loc::Level0(1))->MacroItemName.str(), std::u16string(u"Jump"));
+        QCOMPARE(h.library.ItemAt(Loc::Level0(1))->key->GetAction(0), A::Key(0x20, false));
+        QCOMPARE(h.selection, Loc::Level0(1));
+        QCOMPARE(h.dlg->Tree()->SelectedRow, 1);
+
+        // A file that is not a library file, and a Cancel in the file dialog.
+        {
+            QFile junk(dir.filePath("junk.mbf"));
+            QVERIFY(junk.open(QIODevice::WriteOnly));
+            junk.write("no");
+        }
+        h.chosenFile = dir.filePath("junk.mbf").toStdU16String();
+        h.Menu(kTreeMenuChoice, int(TreeCommand::ImportItems));
+        h.chosenFile.reset();
+        h.Menu(kTreeMenuChoice, int(TreeCommand::ImportItems));
+        h.Menu(kTreeMenuChoice, int(TreeCommand::ExportItems));
+        // A folder that cannot be written.
+        h.chosenFile = dir.filePath("no/such/x.mbf").toStdU16String();
+        h.Menu(kTreeMenuChoice, int(TreeCommand::ExportItems));
+        QCOMPARE(h.notices, (std::vector<int>{241, 258, 259}));
+        QCOMPARE(h.fileDialogSaves, (std::vector<bool>{true, false, false, false, false, true, true}));
+        QCOMPARE(h.library.CountVisibleRows(), 2);
+    }
+
+    void menusReportTheChosenCode()
+    {
+        Harness h;
+        h.Open();
+        h.dlg->show();
+        QVERIFY(QTest::qWaitForWindowExposed(h.dlg.get()));
+        // The popup reports its choices to the manager, which runs them after the menu's own
+        // handling.
+        auto* menu = new CMacroMenuPopup(kTreeMenuKind, kTreeMenuChoice, {{1, "new"}, {4, "import"}, {7, "items"}});
+        QPointer<CMacroMenuPopup> alive(menu);
+        menu->Create(h.dlg.get(), QRect(h.dlg->mapToGlobal(QPoint(10, 10)), CMacroMenuPopup::SizeFor(3)), 0, 0);
+        QCOMPARE(menu->size(), QSize(162, 67));
+        menu->HandleMouseMove(QPoint(20, 30)); // second row
+        QCOMPARE(menu->HoverRow(), 1);
+        h.chosenFile.reset();
+        menu->HandleLButtonDown(QPoint(20, 30));
+        menu->HandleLButtonUp(QPoint(20, 30));
+        QCoreApplication::processEvents();
+        // Item 4 is command 3, import a macro: its file dialog was asked for, and cancelled.
+        QCOMPARE(h.fileDialogSaves, (std::vector<bool>{false}));
+        menu->HandleLButtonUp(QPoint(20, 66 + 5)); // below the rows: nothing
+        QCoreApplication::processEvents();
+        QCOMPARE(h.fileDialogSaves.size(), std::size_t(1));
+        if (alive)
+            alive->close();
+    }
+
+    void thumbDragGoesOnOutsideTheBar()
+    {
+        Harness h;
+        for (int n = 0; n < 40; ++n) {
+            Loc l;
+            std::u16string name = u"m__";
+            name[1] = char16_t(u'A' + n % 26);
+            name[2] = char16_t(u'a' + n / 26);
+            h.library.AddMacroKey(name, l);
+        }
+        h.Open();
+        CVScrollBar* bar = h.dlg->TreeBar();
+        bar->SetArrows(QImage(54, 16, QImage::Format_ARGB32), QImage(54, 16, QImage::Format_ARGB32));
+        SyncScrollBar(*h.dlg->Tree(), *bar);
+        const QPoint thumb = bar->ThumbRect().ToQRect().center();
+        h.dlg->OnMouseMove(0, thumb);
+        h.dlg->OnLButtonDown(kMkLButton, thumb);
+        QVERIFY(bar->Dragging());
+        // Far to the left of the bar, over the tree, and down to the bottom of the window.
+        h.dlg->OnMouseMove(kMkLButton, QPoint(60, 360));
+        QCOMPARE(h.dlg->Tree()->FirstRow, 40 - h.dlg->Tree()->VisibleRowCount);
+        h.dlg->OnLButtonUp(0, QPoint(60, 360));
+        QVERIFY(!bar->Dragging());
+        QCOMPARE(bar->ScrollPos, h.dlg->Tree()->FirstRow);
+    }
+
+    void closingSavesAndForgetsTheSelection()
+    {
+        Harness h;
+        Loc m;
+        h.library.AddMacroKey(u"m", m);
+        h.Open();
+        h.ClickRow(0);
+        h.Click(CMacroManagerDlg::kCloseId);
+        QCOMPARE(h.saves, 1);
+        QCOMPARE(h.selection, Loc::None());
+        QCOMPARE(h.dlg->result(), kIdOk);
+        // A close request from the desktop while recording stops the hook and saves as well.
+        Harness r;
+        Loc rm;
+        r.library.AddMacroKey(u"m", rm);
+        r.Open();
+        r.ClickRow(0);
+        r.Record(true);
+        r.dlg->reject();
+        QCOMPARE(r.hook, (std::vector<bool>{true, false}));
+        QCOMPARE(r.saves, 1);
+    }
+};
+
+QTEST_MAIN(TestMacroManager)
+#include "test_macro_manager.moc"

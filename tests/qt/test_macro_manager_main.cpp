@@ -1,0 +1,120 @@
+// The macro manager opened from the real main window: a macro made and recorded there is saved,
+// read back into the main library when the manager closes, and queued for the mouse.
+
+#include "core/process_values.h"
+#include "data/settings_store.h"
+#include "device/device_link.h"
+#include "macros/dialogs/macro_manager_dlg.h"
+#include "macros/dialogs/macro_value_dialogs.h"
+#include "macros/macro_library_file.h"
+#include "macros/macro_model.h"
+#include "mainwindow/main_ids.h"
+#include "mainwindow/vexmo_dlg.h"
+#include "resources/init_resources.h"
+#include "ui/check_button.h"
+#include "ui/dialog_keys.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <atomic>
+
+using namespace vexmo;
+
+namespace {
+
+class InstantClock final : public Clock {
+public:
+    void SleepMs(unsigned ms) override { now_ += ms; }
+    uint64_t NowMs() override { return now_; }
+
+private:
+    std::atomic<uint64_t> now_{0};
+};
+
+} // namespace
+
+class TestMacroManagerMain : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir home_;
+    InstantClock clock_;
+
+private slots:
+    void initTestCase()
+    {
+        InitResources();
+        QVERIFY(home_.isValid());
+        qputenv("XDG_CONFIG_HOME", home_.path().toUtf8());
+        const QString data = home_.path() + "/QuorvaneData20230718A/";
+        QDir().mkpath(data + "config");
+        SettingsStore store(data.toStdU16String());
+        store.ResetToDefaults(data.toStdU16String());
+        store.SetValue(kSettingNeedPassword, u"0");
+        QVERIFY(store.Write());
+    }
+
+    void managerFromTheMainWindow()
+    {
+        int managers = 0;
+        MainWindowServices services;
+        services.ModuleFolder = QStringLiteral(VEXMO_MODULE_FOLDER).toStdU16String();
+        services.DeviceClock = &clock_;
+        services.ScreenWidth = 1920;
+        services.ScreenHeight = 1080;
+        services.DpiRatio = 1.0f;
+        services.RunModal = [&](QDialog& dialog) {
+            if (auto* name = qobject_cast<CMacroKeyOrFolderNameDlg*>(&dialog)) {
+                name->OnInitDialog();
+                name->Edit()->setText(QStringLiteral("Mine"));
+                name->Accept();
+                return name->result();
+            }
+            auto* manager = qobject_cast<CMacroManagerDlg*>(&dialog);
+            if (!manager)
+                return kIdOk;
+            ++managers;
+            manager->OnInitDialog();
+            SendMessage(manager, CMacroManagerDlg::kNewMacroId, 0, NotifyClick);
+            auto* record = static_cast<CCheckButton*>(manager->GetControl(CMacroManagerDlg::kRecordId));
+            record->Checked = true;
+            SendMessage(manager, CMacroManagerDlg::kRecordId, 0, NotifyClick);
+            SendMessage(manager, CMacroManagerDlg::kHookMessage, 0x41, 100);
+            SendMessage(manager, CMacroManagerDlg::kHookMessage, 0x41, 0x80000000u | 250);
+            record->Checked = false;
+            SendMessage(manager, CMacroManagerDlg::kRecordId, 0, NotifyClick);
+            // Changed after the recording's save: only the close writes it.
+            manager->CurrentMacro()->MacroKeyLoopNum = 7;
+            SendMessage(manager, CMacroManagerDlg::kCloseId, 0, NotifyClick);
+            return manager->result();
+        };
+        CVexmoDlg main(services);
+        main.OnInitDialog();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        // Without a mouse nothing is applied; the manager's close must arm the apply again.
+        main.KillTimer(kTimerApply);
+        const uint32_t counter = MainMacroLibrary.NextMacroKeyIndex;
+
+        SendMessage(&main, kIdMacroManager, 0, NotifyClick);
+        QCOMPARE(managers, 1);
+        // What the main library holds now was read back from the file the manager wrote.
+        const MacroItem* item = MainMacroLibrary.ItemAt(MacroLocation::Level0(0));
+        QVERIFY(item && item->IsMacro());
+        QVERIFY(item->MacroItemName == u"Mine");
+        QCOMPARE(item->key->MacroKeyIndex, counter);
+        QCOMPARE(item->key->ActionCount, 3u);
+        QCOMPARE(item->key->GetAction(1), MacroAction::Delay(150));
+        QCOMPARE(item->key->MacroKeyLoopNum, 7);
+        QCOMPARE(CurrentMacroSelection, MacroLocation::None());
+        MacroLibrary onDisk;
+        QVERIFY(ReadMacroLibraryFile(MacroLibraryFilePath(DataFolder), onDisk));
+        QCOMPARE(onDisk.NextMacroKeyIndex, counter + 1);
+        QCOMPARE(main.Caches.MacroRefreshPending, 1);
+        QVERIFY(main.IsTimerRunning(kTimerApply));
+    }
+};
+
+QTEST_MAIN(TestMacroManagerMain)
+#include "test_macro_manager_main.moc"
