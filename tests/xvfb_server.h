@@ -2,6 +2,8 @@
 // A private Xvfb for one test program. Each program takes a display number of its own, derived
 // from its process id, instead of the first free one: when two tests share a machine, one
 // server shutting down can remove the socket of another that has just taken the same number.
+// The server never resets: by default Xvfb starts afresh whenever its last client leaves, and a
+// client that connects meanwhile (the next program a test starts) is refused.
 
 #include <QDir>
 #include <QFileInfo>
@@ -30,7 +32,7 @@ public:
             if (QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)))
                 continue;
             const QString display = QStringLiteral(":%1").arg(number);
-            process_.start(program, QStringList{display, "-screen", "0", screen, "-nolisten", "tcp"} + extra);
+            process_.start(program, QStringList{display, "-screen", "0", screen, "-nolisten", "tcp", "-noreset"} + extra);
             if (!process_.waitForStarted(5000))
                 return {};
             const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(number);

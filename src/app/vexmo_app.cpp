@@ -39,7 +39,7 @@ bool CVexmoApp::InitInstance()
     if (!instance.Acquire()) {
         // Another copy runs: ask its window to come forward and end. A copy that listens no more
         // is ending (its mouse went away, its exit was chosen): once it has saved and gone, this
-        // one takes over. One that does not listen yet is starting: this one ends silently.
+        // one takes over.
         if (SingleInstance::SendBringForward() || !WaitForInstanceLock(instance))
             return false;
     }
@@ -53,10 +53,14 @@ bool CVexmoApp::InitInstance()
     services.Backend = devices.Backend.get();
 
     CVexmoDlg dlg(services);
+    // Listening before the window comes up: a second start during this one's start-up is
+    // answered once the run begins, instead of finding nobody and ending unheard.
+    bool ready = false;
+    instance.Listen([&dlg, &ready](int) { return ready ? dlg.OnBringForward() : 0; });
     dlg.OnInitDialog();
+    ready = true;
     QObject::connect(devices.Hotplug.get(), &HotplugSource::deviceArrived, &dlg, &CVexmoDlg::OnDeviceArrival);
     QObject::connect(devices.Hotplug.get(), &HotplugSource::deviceRemoved, &dlg, &CVexmoDlg::OnDeviceRemoval);
-    instance.Listen([&dlg](int) { return dlg.OnBringForward(); });
     QObject::connect(&dlg, &CVexmoDlg::RunEnding, &instance, &SingleInstance::StopListening);
     InstallQuitSignals([] { QCoreApplication::exit(0); });
 

@@ -12,6 +12,8 @@
 #include "mainwindow/notice.h"
 #include "mainwindow/shortcut_dlg.h"
 #include "mainwindow/vexmo_dlg.h"
+#include "platform/base/key_hook_message.h"
+#include "platform/keyboard_hook.h"
 #include "platform/mouse_settings_launcher.h"
 #include "ui/combo_button.h"
 #include "ui/dialog_keys.h"
@@ -20,6 +22,8 @@
 
 #include "macros/dialogs/macro_manager_dlg.h"
 #include "macros/macro_library_file.h"
+
+#include <QPointer>
 
 namespace vexmo {
 
@@ -343,6 +347,20 @@ void CVexmoDlg::RunMacroManager()
 {
     MacroManagerServices services;
     services.RunModal = [this](QDialog& dialog) { return RunModal(dialog); };
+    // Recording and the key dialog take the keys through the keyboard hook, delivered as 1025 to
+    // whichever of them started it.
+    CKeyboardHook hook;
+    services.KeyHook = [&hook](QWidget* window, bool run) {
+        if (!run) {
+            hook.StopHook();
+            return;
+        }
+        QPointer<QWidget> target = window;
+        hook.StartHook(window, [target](std::uintptr_t wParam, std::intptr_t lParam) {
+            if (target)
+                SendMessage(target.data(), kMsgKeyboardHook, wParam, lParam);
+        });
+    };
     {
         CMacroManagerDlg manager(std::move(services), this);
         RunModal(manager);

@@ -154,11 +154,17 @@ private slots:
         for (const QString& line : log.split('\n', Qt::SkipEmptyParts))
             QVERIFY2(line.split(' ').value(1).startsWith("0c0120"), qPrintable(line));
 
-        // The mouse goes away (and comes back within the same second): the program saves the
-        // mouse's change, which no apply had saved, and ends; it does not come back half-way.
+        // The mouse goes away and comes back within the same second. Either the program saw it
+        // gone and ends, or (on a busy machine) it looked only once the mouse was back and goes on
+        // whole; never half-way. Gone for good, it saves the mouse's change, which no apply had
+        // saved, and ends.
         Ctl({"unplug", "cable"});
         Ctl({"plug", "cable"});
-        QVERIFY(vexmo.waitForFinished(kWaitMs));
+        if (!vexmo.waitForFinished(3000)) {
+            QVERIFY(Windows(vexmo.processId()).contains(main));
+            Ctl({"unplug", "cable"});
+            QVERIFY(vexmo.waitForFinished(kWaitMs));
+        }
         QCOMPARE(vexmo.exitStatus(), QProcess::NormalExit);
         QCOMPARE(vexmo.exitCode(), 0);
         const QString saved = Profile(0);

@@ -63,8 +63,8 @@ private slots:
         if (xvfb.isEmpty() || QStandardPaths::findExecutable("xprop").isEmpty())
             QSKIP("needs Xvfb and xprop (scripts/install-deps installs them)");
         // A screen that earns scale 2 as a whole, but only 1.5 without its 40-pixel panel.
-        // No reset when a client leaves: the work area set by one client must stay for the next.
-        display_ = xvfb_.Start("2560x1640x24", {"-noreset"});
+        // The server never resets, so the work area set by one client stays for the next.
+        display_ = xvfb_.Start("2560x1640x24");
         QVERIFY(!display_.isEmpty());
     }
 
