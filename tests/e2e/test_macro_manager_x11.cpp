@@ -1,7 +1,7 @@
 // The macro manager in the real program on a real X server (Xvfb), driven by a real pointer and
 // real key presses (xdotool): opened from the main window, a macro created through the tree's
-// right-click menu and the name dialog, the manager closed, and the library file on disk holding
-// the new macro.
+// right-click menu and the name dialog, real keys recorded into it through the keyboard hook, the
+// manager closed, and the library file on disk holding the new macro with its actions.
 
 #include "xvfb_server.h"
 
@@ -20,6 +20,8 @@ constexpr int kWaitMs = 15000;
 const QPoint kMacroManagerButton(36 + 115, 320 + 12);
 const QPoint kTreeInside(25 + 50, 54 + 100);
 const QPoint kManagerClose(505 + 7, 3 + 7);
+const QPoint kTreeFirstRow(25 + 60, 54 + 10);
+const QPoint kRecordButton(370 + 45, 53 + 9);
 const QPoint kMainExit(1092 + 7, 12 + 7);
 
 QString Run(const QString& program, const QStringList& args, const QProcessEnvironment& env)
@@ -143,6 +145,18 @@ private slots:
         Xdotool({"key", "Return"});
         QTRY_VERIFY_WITH_TIMEOUT(WindowOfWidth(319).isEmpty(), kWaitMs);
 
+        // Record real keys into it: Return goes into the macro instead of pressing anything, and
+        // the recording ends only by the record button.
+        ClickIn(manager, kTreeFirstRow);
+        QTest::qWait(200);
+        ClickIn(manager, kRecordButton);
+        QTest::qWait(300);
+        Xdotool({"key", "--delay", "120", "a", "Return", "b"});
+        QTest::qWait(300);
+        QVERIFY(!WindowOfWidth(528).isEmpty());
+        ClickIn(manager, kRecordButton);
+        QTest::qWait(300);
+
         ClickIn(manager, kManagerClose);
         QTRY_VERIFY_WITH_TIMEOUT(WindowOfWidth(528).isEmpty(), kWaitMs);
         ClickIn(main, kMainExit);
@@ -156,6 +170,8 @@ private slots:
                                                 (bytes.size() - 2) / 2);
         QVERIFY2(text.contains("\n++++++++MacroItemName=Jump\n"), qPrintable(text.left(300)));
         QVERIFY(text.startsWith("[MacroLibrary]\nMacroKeyIndex=2\n"));
+        // Three keys pressed and released: six key actions, with the delays between them.
+        QVERIFY2(text.contains("MacroCommandActionNum=6\n"), qPrintable(text.left(600)));
     }
 };
 
