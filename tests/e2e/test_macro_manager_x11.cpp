@@ -1,13 +1,15 @@
 // The macro manager in the real program on a real X server (Xvfb), driven by a real pointer and
 // real key presses (xdotool): opened from the main window, a macro created through the tree's
 // right-click menu and the name dialog, real keys recorded into it through the keyboard hook, the
-// manager closed, and the library file on disk holding the new macro with its actions.
+// manager closed, the macro given to button 2 through its function list and the select dialog, and
+// both the simulated mouse (the macro downloaded) and the library file on disk holding it.
 
 #include "xvfb_server.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -22,6 +24,11 @@ const QPoint kTreeInside(25 + 50, 54 + 100);
 const QPoint kManagerClose(505 + 7, 3 + 7);
 const QPoint kTreeFirstRow(25 + 60, 54 + 10);
 const QPoint kRecordButton(370 + 45, 53 + 9);
+// Button 2's combo in the main window, and the function list's "Macro" row (the ninth row of the
+// list that opens beside the combo), both in the main window's coordinates.
+const QPoint kCombo2(82 + 81, 111 + 10);
+const QPoint kMacroRow(324, 122 + 8 * 22);
+const QPoint kSelectChoose(232 + 32, 333 + 11);
 const QPoint kMainExit(1092 + 7, 12 + 7);
 
 QString Run(const QString& program, const QStringList& args, const QProcessEnvironment& env)
@@ -159,6 +166,30 @@ private slots:
 
         ClickIn(manager, kManagerClose);
         QTRY_VERIFY_WITH_TIMEOUT(WindowOfWidth(528).isEmpty(), kWaitMs);
+
+        // Give it to button 2: its function list, the macro row, the select dialog, "Jump". The
+        // mouse then holds the macro, downloaded, and button 2 plays it.
+        QTest::qWait(1200); // the progress window of the apply that followed the manager
+        ClickIn(main, kCombo2);
+        QTRY_VERIFY_WITH_TIMEOUT(!WindowOfWidth(162).isEmpty(), kWaitMs);
+        ClickIn(main, kMacroRow);
+        QString select;
+        QTRY_VERIFY_WITH_TIMEOUT(!(select = WindowOfWidth(528)).isEmpty(), kWaitMs);
+        QTest::qWait(300);
+        ClickIn(select, kTreeFirstRow);
+        ClickIn(select, kSelectChoose);
+        QTRY_VERIFY_WITH_TIMEOUT(WindowOfWidth(528).isEmpty(), kWaitMs);
+        const auto state = [&] {
+            return Run(VEXMO_SIM_BIN, {"ctl", "--socket", socket_, "state"}, Env()).split('\n');
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(state().contains("macro1.status=complete"), kWaitMs);
+        QVERIFY2(state().filter(QRegularExpression("^slot1=90 ")).size() == 1, qPrintable(state().join(' ')));
+        // a, Return and b, each pressed and released (HID usages 04, 28, 05).
+        const QString events = state().filter(QRegularExpression("^macro1\\.events=")).value(0);
+        for (const char* usage : {"04", "28", "05"})
+            QVERIFY2(events.contains(usage), qPrintable(events));
+        QTest::qWait(1200);
+
         ClickIn(main, kMainExit);
         QVERIFY(vexmo_.waitForFinished(kWaitMs));
         QCOMPARE(vexmo_.exitCode(), 0);
