@@ -4,7 +4,7 @@
 // manager closed, the macro given to button 2 through its function list and the select dialog, and
 // both the simulated mouse (the macro downloaded) and the library file on disk holding it.
 
-#include "xvfb_server.h"
+#include "desktop_session.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,7 +16,8 @@
 
 namespace {
 
-constexpr int kWaitMs = 15000;
+using vexmo::test::RunProgram;
+constexpr int kWaitMs = vexmo::test::kDesktopWaitMs;
 
 // Design positions (scale 1).
 const QPoint kMacroManagerButton(36 + 115, 320 + 12);
@@ -31,77 +32,40 @@ const QPoint kMacroRow(324, 122 + 8 * 22);
 const QPoint kSelectChoose(232 + 32, 333 + 11);
 const QPoint kMainExit(1092 + 7, 12 + 7);
 
-QString Run(const QString& program, const QStringList& args, const QProcessEnvironment& env)
-{
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.start(program, args);
-    if (!p.waitForFinished(kWaitMs)) {
-        p.kill();
-        p.waitForFinished();
-    }
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
-
 } // namespace
 
 class TestMacroManagerX11 : public QObject {
     Q_OBJECT
 
 private:
-    QTemporaryDir dir_;
-    QString socket_;
-    QString display_;
-    vexmo::test::XvfbServer xvfb_;
-    QProcess sim_;
+    vexmo::test::DesktopSession desk_;
     QProcess vexmo_;
-
-    QProcessEnvironment Env() const
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("XDG_CONFIG_HOME", dir_.path() + "/config");
-        env.insert("XDG_RUNTIME_DIR", dir_.path() + "/run");
-        env.insert("VEXMO_MOUSE_SIM", socket_);
-        env.insert("DISPLAY", display_);
-        env.insert("QT_QPA_PLATFORM", "xcb");
-        env.remove("WAYLAND_DISPLAY");
-        return env;
-    }
-
-    QString Xdotool(const QStringList& args) { return Run("xdotool", args, Env()); }
 
     // The program's visible window of this width, or nothing.
     QString WindowOfWidth(int width)
     {
         const QStringList windows =
-            Xdotool({"search", "--onlyvisible", "--pid", QString::number(vexmo_.processId())})
+            desk_.Xdotool({"search", "--onlyvisible", "--pid", QString::number(vexmo_.processId())})
                 .split('\n', Qt::SkipEmptyParts);
         for (const QString& w : windows)
-            if (Xdotool({"getwindowgeometry", "--shell", w}).contains(QStringLiteral("WIDTH=%1\n").arg(width)))
+            if (desk_.Xdotool({"getwindowgeometry", "--shell", w}).contains(QStringLiteral("WIDTH=%1\n").arg(width)))
                 return w;
         return {};
     }
 
     void ClickIn(const QString& window, const QPoint& at, int button = 1)
     {
-        Xdotool({"mousemove", "--window", window, QString::number(at.x()), QString::number(at.y())});
+        desk_.Xdotool({"mousemove", "--window", window, QString::number(at.x()), QString::number(at.y())});
         QTest::qWait(150);
-        Xdotool({"click", QString::number(button)});
+        desk_.Xdotool({"click", QString::number(button)});
     }
 
 private slots:
     void initTestCase()
     {
-        if (QStandardPaths::findExecutable("Xvfb").isEmpty() || QStandardPaths::findExecutable("xdotool").isEmpty())
-            QSKIP("Xvfb or xdotool is missing (scripts/install-deps installs both)");
-        QDir().mkpath(dir_.path() + "/run");
-        QFile::setPermissions(dir_.path() + "/run", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        socket_ = dir_.path() + "/sim.sock";
-        display_ = xvfb_.Start("1920x1080x24");
-        QVERIFY(!display_.isEmpty());
-        sim_.start(VEXMO_SIM_BIN, {"serve", "--socket", socket_, "--cable"});
-        QVERIFY(sim_.waitForStarted(kWaitMs));
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(socket_), kWaitMs);
+        if (const QString missing = vexmo::test::DesktopSession::Missing(); !missing.isEmpty())
+            QSKIP(qPrintable(missing));
+        QVERIFY(desk_.Start());
     }
 
     void cleanupTestCase()
@@ -110,17 +74,12 @@ private slots:
             vexmo_.kill();
             vexmo_.waitForFinished(kWaitMs);
         }
-        if (sim_.state() != QProcess::NotRunning) {
-            Run(VEXMO_SIM_BIN, {"ctl", "--socket", socket_, "quit"}, Env());
-            if (!sim_.waitForFinished(kWaitMs))
-                sim_.kill();
-        }
-        xvfb_.Stop();
+        desk_.Stop();
     }
 
     void newMacroThroughTheTreeMenu()
     {
-        vexmo_.setProcessEnvironment(Env());
+        vexmo_.setProcessEnvironment(desk_.Env());
         vexmo_.setProcessChannelMode(QProcess::ForwardedChannels);
         vexmo_.start(VEXMO_BIN, {});
         QVERIFY(vexmo_.waitForStarted(kWaitMs));
@@ -142,14 +101,14 @@ private slots:
 
         QString nameDialog;
         QTRY_VERIFY_WITH_TIMEOUT(!(nameDialog = WindowOfWidth(319)).isEmpty(), kWaitMs);
-        Xdotool({"windowfocus", "--sync", nameDialog});
+        desk_.Xdotool({"windowfocus", "--sync", nameDialog});
         QTest::qWait(200);
-        Xdotool({"type", "--delay", "40", "Jump"});
+        desk_.Xdotool({"type", "--delay", "40", "Jump"});
         // Escape does not close it; Enter is OK.
-        Xdotool({"key", "Escape"});
+        desk_.Xdotool({"key", "Escape"});
         QTest::qWait(200);
         QVERIFY(!WindowOfWidth(319).isEmpty());
-        Xdotool({"key", "Return"});
+        desk_.Xdotool({"key", "Return"});
         QTRY_VERIFY_WITH_TIMEOUT(WindowOfWidth(319).isEmpty(), kWaitMs);
 
         // Record real keys into it: Return goes into the macro instead of pressing anything, and
@@ -158,7 +117,7 @@ private slots:
         QTest::qWait(200);
         ClickIn(manager, kRecordButton);
         QTest::qWait(300);
-        Xdotool({"key", "--delay", "120", "a", "Return", "b"});
+        desk_.Xdotool({"key", "--delay", "120", "a", "Return", "b"});
         QTest::qWait(300);
         QVERIFY(!WindowOfWidth(528).isEmpty());
         ClickIn(manager, kRecordButton);
@@ -180,7 +139,7 @@ private slots:
         ClickIn(select, kSelectChoose);
         QTRY_VERIFY_WITH_TIMEOUT(WindowOfWidth(528).isEmpty(), kWaitMs);
         const auto state = [&] {
-            return Run(VEXMO_SIM_BIN, {"ctl", "--socket", socket_, "state"}, Env()).split('\n');
+            return RunProgram(VEXMO_SIM_BIN, {"ctl", "--socket", desk_.Socket(), "state"}, desk_.Env()).split('\n');
         };
         QTRY_VERIFY_WITH_TIMEOUT(state().contains("macro1.status=complete"), kWaitMs);
         QVERIFY2(state().filter(QRegularExpression("^slot1=90 ")).size() == 1, qPrintable(state().join(' ')));
@@ -194,7 +153,7 @@ private slots:
         QVERIFY(vexmo_.waitForFinished(kWaitMs));
         QCOMPARE(vexmo_.exitCode(), 0);
 
-        QFile library(dir_.path() + "/config/QuorvaneData20230718A/config/MacroLibraryFile.mlf");
+        QFile library(desk_.Path() + "/config/QuorvaneData20230718A/config/MacroLibraryFile.mlf");
         QVERIFY(library.open(QIODevice::ReadOnly));
         const QByteArray bytes = library.readAll();
         const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2),

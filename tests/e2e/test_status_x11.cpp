@@ -3,7 +3,7 @@
 // after it has saved what the mouse changed; a copy started while another still holds the
 // instance lock without listening (it is ending) waits for it and then runs.
 
-#include "xvfb_server.h"
+#include "desktop_session.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -16,21 +16,10 @@
 
 namespace {
 
-constexpr int kWaitMs = 15000;
+using vexmo::test::RunProgram;
+constexpr int kWaitMs = vexmo::test::kDesktopWaitMs;
 // The minimise button of the window centred on 1920 x 1080.
 const QPoint kMinimise(396 + 1072 + 7, 170 + 12 + 7);
-
-QString Run(const QString& program, const QStringList& args, const QProcessEnvironment& env)
-{
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.start(program, args);
-    if (!p.waitForFinished(kWaitMs)) {
-        p.kill();
-        p.waitForFinished();
-    }
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
 
 } // namespace
 
@@ -38,34 +27,15 @@ class TestStatusX11 : public QObject {
     Q_OBJECT
 
 private:
-    QTemporaryDir dir_;
-    QString socket_;
-    QString display_;
-    vexmo::test::XvfbServer xvfb_;
-    QProcess sim_;
-
-    QProcessEnvironment Env() const
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("XDG_CONFIG_HOME", dir_.path() + "/config");
-        env.insert("XDG_RUNTIME_DIR", dir_.path() + "/run");
-        env.insert("VEXMO_MOUSE_SIM", socket_);
-        env.insert("DISPLAY", display_);
-        env.insert("QT_QPA_PLATFORM", "xcb");
-        env.remove("WAYLAND_DISPLAY");
-        env.remove("DBUS_SESSION_BUS_ADDRESS");
-        return env;
-    }
-
-    QString Ctl(const QStringList& command) { return Run(VEXMO_SIM_BIN, QStringList{"ctl", "--socket", socket_} + command, Env()); }
+    vexmo::test::DesktopSession desk_;
 
     // The program's windows on screen: "WxH+X+Y" of each.
     QStringList Windows(qint64 pid)
     {
         QStringList out;
-        const QString ids = Run("xdotool", {"search", "--onlyvisible", "--pid", QString::number(pid)}, Env());
+        const QString ids = desk_.Xdotool({"search", "--onlyvisible", "--pid", QString::number(pid)});
         for (const QString& id : ids.split('\n', Qt::SkipEmptyParts)) {
-            const QString shell = Run("xdotool", {"getwindowgeometry", "--shell", id}, Env());
+            const QString shell = desk_.Xdotool({"getwindowgeometry", "--shell", id});
             QRegularExpressionMatch m =
                 QRegularExpression("X=(-?\\d+)\\s+Y=(-?\\d+)\\s+WIDTH=(\\d+)\\s+HEIGHT=(\\d+)").match(shell);
             if (m.hasMatch())
@@ -76,7 +46,7 @@ private:
 
     QString Profile(int slot) const
     {
-        QFile file(dir_.path() + QStringLiteral("/config/QuorvaneData20230718A/config/default%1.psf").arg(slot));
+        QFile file(desk_.ProfilePath(slot));
         if (!file.open(QIODevice::ReadOnly))
             return {};
         const QByteArray bytes = file.readAll().mid(2);
@@ -85,14 +55,13 @@ private:
 
     void Click(const QPoint& at, int button = 1, int repeat = 1)
     {
-        Run("xdotool", {"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "--repeat",
-                        QString::number(repeat), "--delay", "80", QString::number(button)},
-            Env());
+        desk_.Xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "--repeat",
+                       QString::number(repeat), "--delay", "80", QString::number(button)});
     }
 
     void StartVexmo(QProcess& vexmo)
     {
-        vexmo.setProcessEnvironment(Env());
+        vexmo.setProcessEnvironment(desk_.Env());
         vexmo.setProcessChannelMode(QProcess::ForwardedChannels);
         vexmo.start(VEXMO_BIN, {});
         QVERIFY(vexmo.waitForStarted(kWaitMs));
@@ -101,26 +70,14 @@ private:
 private slots:
     void initTestCase()
     {
-        if (QStandardPaths::findExecutable("Xvfb").isEmpty() || QStandardPaths::findExecutable("xdotool").isEmpty())
-            QSKIP("Xvfb or xdotool is missing (scripts/install-deps installs both)");
-        QDir().mkpath(dir_.path() + "/run");
-        QFile::setPermissions(dir_.path() + "/run", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        socket_ = dir_.path() + "/sim.sock";
-        display_ = xvfb_.Start("1920x1080x24");
-        QVERIFY(!display_.isEmpty());
-        sim_.start(VEXMO_SIM_BIN, {"serve", "--socket", socket_, "--cable"});
-        QVERIFY(sim_.waitForStarted(kWaitMs));
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(socket_), kWaitMs);
+        if (const QString missing = vexmo::test::DesktopSession::Missing(); !missing.isEmpty())
+            QSKIP(qPrintable(missing));
+        QVERIFY(desk_.Start());
     }
 
     void cleanupTestCase()
     {
-        if (sim_.state() != QProcess::NotRunning) {
-            Ctl({"quit"});
-            if (!sim_.waitForFinished(kWaitMs))
-                sim_.kill();
-        }
-        xvfb_.Stop();
+        desk_.Stop();
     }
 
     void mouseButtonsShowTheDisplayAndUnplugSavesAndEnds()
@@ -140,7 +97,7 @@ private slots:
 
         // The DPI button: the display appears in the bottom-right corner and goes by itself.
         const QString osd = QStringLiteral("180x140+1740+940");
-        QCOMPARE(Ctl({"dpi-button", "4", "8"}), QString());
+        QCOMPARE(desk_.Ctl({"dpi-button", "4", "8"}), QString());
         QTRY_VERIFY_WITH_TIMEOUT(Windows(vexmo.processId()).contains(osd), kWaitMs);
         QElapsedTimer shown;
         shown.start();
@@ -150,7 +107,7 @@ private slots:
         QVERIFY(Windows(vexmo.processId()).contains(main));
 
         // Nothing went back to the mouse: it changed the setting itself.
-        const QString log = Ctl({"log"});
+        const QString log = desk_.Ctl({"log"});
         for (const QString& line : log.split('\n', Qt::SkipEmptyParts))
             QVERIFY2(line.split(' ').value(1).startsWith("0c0120"), qPrintable(line));
 
@@ -158,11 +115,11 @@ private slots:
         // gone and ends, or (on a busy machine) it looked only once the mouse was back and goes on
         // whole; never half-way. Gone for good, it saves the mouse's change, which no apply had
         // saved, and ends.
-        Ctl({"unplug", "cable"});
-        Ctl({"plug", "cable"});
+        desk_.Ctl({"unplug", "cable"});
+        desk_.Ctl({"plug", "cable"});
         if (!vexmo.waitForFinished(3000)) {
             QVERIFY(Windows(vexmo.processId()).contains(main));
-            Ctl({"unplug", "cable"});
+            desk_.Ctl({"unplug", "cable"});
             QVERIFY(vexmo.waitForFinished(kWaitMs));
         }
         QCOMPARE(vexmo.exitStatus(), QProcess::NormalExit);
@@ -176,7 +133,7 @@ private slots:
     void aCopyStartedWhileAnotherEndsTakesOver()
     {
         // The lock is held by a copy that no longer listens: the new copy waits for it.
-        QLockFile ending(dir_.path() + "/run/20210610 Mouse 33XX.lock");
+        QLockFile ending(desk_.Path() + "/run/20210610 Mouse 33XX.lock");
         QVERIFY(ending.tryLock(0));
         QProcess vexmo;
         StartVexmo(vexmo);
@@ -210,7 +167,7 @@ private slots:
         if (QStandardPaths::findExecutable("trayer").isEmpty())
             QSKIP("trayer is missing (scripts/install-deps installs it)");
         QProcess tray;
-        tray.setProcessEnvironment(Env());
+        tray.setProcessEnvironment(desk_.Env());
         tray.start("trayer", {"--edge", "bottom", "--align", "right", "--widthtype", "pixel", "--width", "200",
                               "--height", "32", "--transparent", "false"});
         QVERIFY(tray.waitForStarted(kWaitMs));
@@ -242,7 +199,7 @@ private slots:
         // The menu's second item ends the program.
         Click(iconCentre, 3);
         QTest::qWait(500);
-        Run("xdotool", {"key", "Up", "Return"}, Env());
+        desk_.Xdotool({"key", "Up", "Return"});
         QVERIFY(vexmo.waitForFinished(kWaitMs));
         QCOMPARE(vexmo.exitCode(), 0);
         tray.terminate();
