@@ -44,10 +44,7 @@ private:
     // The program's visible window of this width, or nothing.
     QString WindowOfWidth(int width)
     {
-        const QStringList windows =
-            desk_.Xdotool({"search", "--onlyvisible", "--pid", QString::number(vexmo_.processId())})
-                .split('\n', Qt::SkipEmptyParts);
-        for (const QString& w : windows)
+        for (const QString& w : desk_.VisibleWindows(vexmo_.processId()))
             if (desk_.Xdotool({"getwindowgeometry", "--shell", w}).contains(QStringLiteral("WIDTH=%1\n").arg(width)))
                 return w;
         return {};
@@ -79,10 +76,8 @@ private slots:
 
     void newMacroThroughTheTreeMenu()
     {
-        vexmo_.setProcessEnvironment(desk_.Env());
-        vexmo_.setProcessChannelMode(QProcess::ForwardedChannels);
-        vexmo_.start(VEXMO_BIN, {});
-        QVERIFY(vexmo_.waitForStarted(kWaitMs));
+        desk_.Launch(vexmo_);
+        QVERIFY(vexmo_.state() == QProcess::Running);
         QString main;
         QTRY_VERIFY_WITH_TIMEOUT(!(main = WindowOfWidth(1127)).isEmpty(), kWaitMs);
         QTest::qWait(500);
