@@ -103,21 +103,6 @@ public:
     }
     QString Xdotool(const QStringList& args) const { return RunProgram("xdotool", args, Env()); }
 
-    // Starts vexmo on this desktop, its output forwarded to the test's.
-    void Launch(QProcess& vexmo) const
-    {
-        vexmo.setProcessEnvironment(Env());
-        vexmo.setProcessChannelMode(QProcess::ForwardedChannels);
-        vexmo.start(VEXMO_BIN, {});
-        vexmo.waitForStarted(kDesktopWaitMs);
-    }
-
-    // The visible windows of a process, as xdotool ids.
-    QStringList VisibleWindows(qint64 pid) const
-    {
-        return Xdotool({"search", "--onlyvisible", "--pid", QString::number(pid)}).split('\n', Qt::SkipEmptyParts);
-    }
-
     // The feature reports the simulated mouse got, identity queries left out, as upper-case hex.
     QStringList CommandLog() const
     {

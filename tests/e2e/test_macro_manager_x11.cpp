@@ -44,7 +44,10 @@ private:
     // The program's visible window of this width, or nothing.
     QString WindowOfWidth(int width)
     {
-        for (const QString& w : desk_.VisibleWindows(vexmo_.processId()))
+        const QStringList windows =
+            desk_.Xdotool({"search", "--onlyvisible", "--pid", QString::number(vexmo_.processId())})
+                .split('\n', Qt::SkipEmptyParts);
+        for (const QString& w : windows)
             if (desk_.Xdotool({"getwindowgeometry", "--shell", w}).contains(QStringLiteral("WIDTH=%1\n").arg(width)))
                 return w;
         return {};
@@ -76,8 +79,10 @@ private slots:
 
     void newMacroThroughTheTreeMenu()
     {
-        desk_.Launch(vexmo_);
-        QVERIFY(vexmo_.state() == QProcess::Running);
+        vexmo_.setProcessEnvironment(desk_.Env());
+        vexmo_.setProcessChannelMode(QProcess::ForwardedChannels);
+        vexmo_.start(VEXMO_BIN, {});
+        QVERIFY(vexmo_.waitForStarted(kWaitMs));
         QString main;
         QTRY_VERIFY_WITH_TIMEOUT(!(main = WindowOfWidth(1127)).isEmpty(), kWaitMs);
         QTest::qWait(500);

@@ -59,12 +59,17 @@ private slots:
 
     void pointerAndKeysReachTheMouse()
     {
-        desk_.Launch(vexmo_);
-        QVERIFY(vexmo_.state() == QProcess::Running);
+        vexmo_.setProcessEnvironment(desk_.Env());
+        vexmo_.setProcessChannelMode(QProcess::ForwardedChannels);
+        vexmo_.start(VEXMO_BIN, {});
+        QVERIFY(vexmo_.waitForStarted(kWaitMs));
 
         // The mouse allows the window (show bit 1), so it comes up; find it by its process.
         QTRY_VERIFY_WITH_TIMEOUT(
-            !(window_ = desk_.VisibleWindows(vexmo_.processId()).value(0)).isEmpty(),
+            !(window_ = desk_.Xdotool({"search", "--onlyvisible", "--pid", QString::number(vexmo_.processId())})
+                            .split('\n')
+                            .value(0))
+                 .isEmpty(),
             kWaitMs);
         const QString geometry = desk_.Xdotool({"getwindowgeometry", "--shell", window_});
         QVERIFY2(geometry.contains("WIDTH=1127") && geometry.contains("HEIGHT=740"), qPrintable(geometry));

@@ -74,10 +74,15 @@ private slots:
 
     void everyPageReachesTheMouse()
     {
-        desk_.Launch(vexmo_);
-        QVERIFY(vexmo_.state() == QProcess::Running);
+        vexmo_.setProcessEnvironment(desk_.Env());
+        vexmo_.setProcessChannelMode(QProcess::ForwardedChannels);
+        vexmo_.start(VEXMO_BIN, {});
+        QVERIFY(vexmo_.waitForStarted(kWaitMs));
         QTRY_VERIFY_WITH_TIMEOUT(
-            !(window_ = desk_.VisibleWindows(vexmo_.processId()).value(0)).isEmpty(),
+            !(window_ = desk_.Xdotool({"search", "--onlyvisible", "--pid", QString::number(vexmo_.processId())})
+                            .split('\n')
+                            .value(0))
+                 .isEmpty(),
             kWaitMs);
         QTest::qWait(500);
         QVERIFY(QFile(desk_.ProfilePath(0)).copy(desk_.Path() + "/before.psf"));

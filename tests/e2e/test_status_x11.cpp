@@ -33,7 +33,8 @@ private:
     QStringList Windows(qint64 pid)
     {
         QStringList out;
-        for (const QString& id : desk_.VisibleWindows(pid)) {
+        const QString ids = desk_.Xdotool({"search", "--onlyvisible", "--pid", QString::number(pid)});
+        for (const QString& id : ids.split('\n', Qt::SkipEmptyParts)) {
             const QString shell = desk_.Xdotool({"getwindowgeometry", "--shell", id});
             QRegularExpressionMatch m =
                 QRegularExpression("X=(-?\\d+)\\s+Y=(-?\\d+)\\s+WIDTH=(\\d+)\\s+HEIGHT=(\\d+)").match(shell);
@@ -60,8 +61,10 @@ private:
 
     void StartVexmo(QProcess& vexmo)
     {
-        desk_.Launch(vexmo);
-        QVERIFY(vexmo.state() == QProcess::Running);
+        vexmo.setProcessEnvironment(desk_.Env());
+        vexmo.setProcessChannelMode(QProcess::ForwardedChannels);
+        vexmo.start(VEXMO_BIN, {});
+        QVERIFY(vexmo.waitForStarted(kWaitMs));
     }
 
 private slots:
