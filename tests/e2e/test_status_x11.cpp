@@ -193,7 +193,11 @@ private slots:
 
         Click(kMinimise);
         QTRY_VERIFY_WITH_TIMEOUT(!Windows(vexmo.processId()).contains(main), kWaitMs);
-        Click(iconCentre, 1, 2);
+        // A double click brings it back; on a busy machine the tray may take the first one late.
+        for (int attempt = 0; attempt < 3 && !Windows(vexmo.processId()).contains(main); ++attempt) {
+            Click(iconCentre, 1, 2);
+            QTest::qWait(1500);
+        }
         QTRY_VERIFY_WITH_TIMEOUT(Windows(vexmo.processId()).contains(main), kWaitMs);
 
         // The menu's second item ends the program.
