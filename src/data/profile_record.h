@@ -20,6 +20,16 @@ using Colour = std::uint32_t;
 // Three stored bytes (type, p1, p2 for a button; the first byte only is interpreted elsewhere).
 using ByteTriple = std::array<std::uint8_t, 3>;
 
+// What KeyValue[0] of a button means: its type, as the mouse reads it.
+inline constexpr std::uint8_t KeyTypeDisabled = 0x00;
+inline constexpr std::uint8_t KeyTypeMouseButton = 0x10;
+inline constexpr std::uint8_t KeyTypeFireKey = 0x30;
+inline constexpr std::uint8_t KeyTypeDpiSwitch = 0x40;
+inline constexpr std::uint8_t KeyTypeDpiLock = 0x50;
+inline constexpr std::uint8_t KeyTypeKeyCombination = 0x70;
+inline constexpr std::uint8_t KeyTypeConsumer = 0x80;
+inline constexpr std::uint8_t KeyTypeMacro = 0x90;
+
 constexpr std::uint8_t ColourRed(Colour c) { return static_cast<std::uint8_t>(c); }
 constexpr std::uint8_t ColourGreen(Colour c) { return static_cast<std::uint8_t>(c >> 8); }
 constexpr std::uint8_t ColourBlue(Colour c) { return static_cast<std::uint8_t>(c >> 16); }

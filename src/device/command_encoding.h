@@ -27,16 +27,6 @@ inline constexpr std::uint8_t FactoryResetCommand = 0x0F;
 // Packet field of every command that fits in one report: packet 0 of 1.
 inline constexpr std::uint8_t SinglePacket = 0x01;
 
-// Button types of a KeyValue as the mouse reads them.
-inline constexpr std::uint8_t KeyTypeDisabled = 0x00;
-inline constexpr std::uint8_t KeyTypeMouseButton = 0x10;
-inline constexpr std::uint8_t KeyTypeFireKey = 0x30;
-inline constexpr std::uint8_t KeyTypeDpiSwitch = 0x40;
-inline constexpr std::uint8_t KeyTypeDpiLock = 0x50;
-inline constexpr std::uint8_t KeyTypeKeyCombination = 0x70;
-inline constexpr std::uint8_t KeyTypeConsumer = 0x80;
-inline constexpr std::uint8_t KeyTypeMacro = 0x90;
-
 // Key block: 0x0C, 0x71, then the six KeyValues in device slot order. Only bytes 2.. are sent.
 inline constexpr std::size_t KeyBlockLength = 2 + 3 * kKeySlotCount;
 using KeyBlock = std::array<std::uint8_t, KeyBlockLength>;

@@ -1,7 +1,6 @@
 #include "macros/macro_manager_rules.h"
 
 #include "data/text_format.h"
-#include "device/command_encoding.h"
 
 namespace vexmo {
 

@@ -1,11 +1,11 @@
 #pragma once
-// Keeping a macro list and its scroll bar in step. The owner dialog routes the bar's
+// Keeping a row list and its scroll bar in step. The owner dialog routes the bar's
 // notifications and the mouse wheel here; the list's first visible row and the bar's position
 // always move together. Page and total come from the list itself (its visible rows and the rows
 // its data has now), never from what the bar last stored: a bar told "no rows" keeps its old
 // numbers, and scrolling by them would move an empty list.
 
-#include "ui/macro_list_views.h"
+#include "ui/row_list.h"
 #include "ui/vscroll_bar.h"
 
 namespace vexmo {

@@ -11,71 +11,12 @@ namespace vexmo {
 
 namespace {
 
-constexpr int kRowHeight = 20;
-constexpr ColourRef kListBackground = 0x4B4B4B;
-constexpr ColourRef kSelectedRow = 0xDEA035;
-constexpr unsigned kRowTextFlags = kTextLeft | kTextVCenter | kTextSingleLine | kTextWordEllipsis;
-
-int RowsThatFit(const UiRect& rect)
-{
-    const float s = UiScale;
-    return static_cast<int>((static_cast<float>(rect.Height()) + 10.0f * s) / (kRowHeight * s));
-}
-
 QString ToQString(const std::u16string& text)
 {
     return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 } // namespace
-
-// ---- shared rows --------------------------------------------------------------------------------
-
-CRowListBase::CRowListBase(CDlgBase* parent, std::uint32_t id, const UiRect& rect, const QString& title,
-                           bool visible, bool shown, bool disabled)
-    : CControlBase(parent, id, rect, title, visible, shown, disabled, true), VisibleRowCount(RowsThatFit(rect))
-{
-}
-
-int CRowListBase::RowHeight() const
-{
-    return std::max(1, ScaledLength(kRowHeight, UiScale));
-}
-
-int CRowListBase::ViewRowAt(int y) const
-{
-    return (y - Rect.top) / RowHeight();
-}
-
-bool CRowListBase::OnMouseMove(std::uint32_t, const QPoint& point)
-{
-    return StandardMouseMove(point);
-}
-
-bool CRowListBase::OnLButtonUp(std::uint32_t, const QPoint& point)
-{
-    if (Disabled)
-        return false;
-    const int before = ButtonState;
-    if (Rect.Contains(point)) {
-        ButtonState = kStateHover;
-        Notify(NotifyClick);
-    } else {
-        ButtonState = kStateNormal;
-    }
-    return ButtonState != before;
-}
-
-void CRowListBase::FillRow(QPainter& dc, const UiRect& row, bool selected) const
-{
-    if (selected)
-        FillSolid(dc, row, kSelectedRow);
-}
-
-void CRowListBase::DrawRowText(QPainter& dc, const QString& text, const UiRect& row) const
-{
-    DrawSkinText(dc, Font(), text, row, kTextWhite, kRowTextFlags);
-}
 
 // ---- the library tree ---------------------------------------------------------------------------
 
@@ -115,7 +56,7 @@ int CEditShowList::TextIndent(int level, bool folder) const
 
 void CEditShowList::Draw(QPainter& dc, const UiRect&)
 {
-    FillSolid(dc, Rect, kListBackground);
+    FillBackground(dc);
     const float s = UiScale;
     const int rowHeight = RowHeight();
     const int rows = RowCount();
@@ -251,7 +192,7 @@ int CImageShowList::RowCount() const
 
 void CImageShowList::Draw(QPainter& dc, const UiRect&)
 {
-    FillSolid(dc, Rect, kListBackground);
+    FillBackground(dc);
     const int rows = RowCount();
     if (rows == 0 || FirstRow >= rows)
         return;

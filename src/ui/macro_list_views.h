@@ -1,12 +1,10 @@
 #pragma once
 // The two list views of the macro dialogs: the library tree (CEditShowList) and the actions of
-// one macro (CImageShowList). Both draw rows of a fixed height from a first visible row, keep a
-// selected row, and leave scrolling to their owner, which pairs each with a CVScrollBar
-// (macro_list_scroll.h).
+// one macro (CImageShowList), both rows of the toolkit's row list (ui/row_list.h).
 
 #include "macros/macro_library.h"
 #include "macros/macro_types.h"
-#include "ui/control_base.h"
+#include "ui/row_list.h"
 
 #include <cstdint>
 
@@ -14,39 +12,6 @@ namespace vexmo {
 
 inline constexpr std::uint32_t kMacroTreeId = 2015;
 inline constexpr std::uint32_t kActionListId = 2020;
-
-// The point of a right click, handed to the owner by address as the notification's wParam.
-struct ClickPoint {
-    std::int32_t x = 0;
-    std::int32_t y = 0;
-};
-
-// What both lists share: rows of 20 × UiScale pixels, the first visible row and the selection.
-class CRowListBase : public CControlBase {
-public:
-    CRowListBase(CDlgBase* parent, std::uint32_t id, const UiRect& rect, const QString& title, bool visible,
-                 bool shown, bool disabled);
-
-    // Rows the data has now.
-    virtual int RowCount() const = 0;
-    // Row height in pixels.
-    int RowHeight() const;
-    // The row of the view (0 = the first visible) under a client y; may lie past the data.
-    int ViewRowAt(int y) const;
-
-    bool OnMouseMove(std::uint32_t flags, const QPoint& point) override;
-    bool OnLButtonUp(std::uint32_t flags, const QPoint& point) override;
-
-    int SelectedRow = -1;
-    int FirstRow = 0;
-    // Rows that fit, counting a last row that shows at least half: fixed at construction.
-    const int VisibleRowCount;
-
-protected:
-    // Fills the list's background and, for the selected row, the row rectangle.
-    void FillRow(QPainter& dc, const UiRect& row, bool selected) const;
-    void DrawRowText(QPainter& dc, const QString& text, const UiRect& row) const;
-};
 
 // The library as an indented tree: folders with their open or closed icon, macros by name.
 class CEditShowList : public CRowListBase {
