@@ -9,7 +9,7 @@
 #include "resources/init_resources.h"
 #include "sim_backend.h"
 #include "sim_mouse.h"
-#include "mainwindow/vexmo_dlg.h"
+#include "gui/main/vexmo_dlg.h"
 
 #include "build_folder.h"
 

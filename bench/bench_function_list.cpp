@@ -10,8 +10,8 @@
 #include "resources/init_resources.h"
 #include "sim_backend.h"
 #include "sim_mouse.h"
-#include "mainwindow/function_list_popup.h"
-#include "mainwindow/vexmo_dlg.h"
+#include "gui/buttons/function_list_popup.h"
+#include "gui/main/vexmo_dlg.h"
 #include "ui/combo_button.h"
 
 #include "build_folder.h"

@@ -4,7 +4,7 @@
 // The library holds 10 000 macros of 24 actions each: 10 top-level folders, 20 second-level
 // folders in each, 50 macros in each of those. Writes include the file's sync to disk.
 
-#include "data/text_format.h"
+#include "core/text_format.h"
 #include "macros/macro_library.h"
 #include "macros/macro_library_file.h"
 

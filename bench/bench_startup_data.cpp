@@ -8,7 +8,7 @@
 #include "data/profile_store.h"
 #include "data/sensor_id.h"
 #include "data/settings_store.h"
-#include "data/text_format.h"
+#include "core/text_format.h"
 #include "macros/macro_library.h"
 #include "macros/macro_library_file.h"
 #include "macros/macro_model.h"

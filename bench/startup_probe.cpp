@@ -3,7 +3,7 @@
 //   bench_startup vexmo LAUNCH_NS   the main window, brought up as the program does
 //   bench_startup bare LAUNCH_NS    an empty QWidget of the same size, for comparison
 
-#include "mainwindow/vexmo_dlg.h"
+#include "gui/main/vexmo_dlg.h"
 #include "platform/base/system_clock.h"
 #include "platform/screen.h"
 #include "resources/init_resources.h"

@@ -7,7 +7,7 @@
 
 #include "fuzz_input.h"
 
-#include "data/text_format.h"
+#include "core/text_format.h"
 #include "macros/macro_library.h"
 #include "macros/macro_library_file.h"
 

@@ -5,7 +5,7 @@
 
 #include "data/profile_file.h"
 #include "data/profile_record.h"
-#include "data/text_format.h"
+#include "core/text_format.h"
 
 #include <algorithm>
 #include <cstdlib>

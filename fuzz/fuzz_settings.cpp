@@ -4,7 +4,7 @@
 #include "fuzz_input.h"
 
 #include "data/settings_store.h"
-#include "data/text_format.h"
+#include "core/text_format.h"
 
 #include <cstdlib>
 

@@ -1,6 +1,6 @@
 #include "app/vexmo_app.h"
 
-#include "mainwindow/vexmo_dlg.h"
+#include "gui/main/vexmo_dlg.h"
 #include "platform/base/system_clock.h"
 #include "platform/device_services.h"
 #include "platform/quit_signals.h"

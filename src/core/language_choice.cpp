@@ -1,6 +1,6 @@
 #include "core/language_choice.h"
 
-#include "data/stdio_file_ex.h"
+#include "core/stdio_file_ex.h"
 
 namespace vexmo {
 

@@ -1,7 +1,7 @@
 #include "data/profile_file.h"
 
-#include "data/stdio_file_ex.h"
-#include "data/text_format.h"
+#include "core/stdio_file_ex.h"
+#include "core/text_format.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -11,7 +11,7 @@
 
 #include "data/profile_record.h"
 #include "data/settings_store.h"
-#include "data/stdio_file_ex.h"
+#include "core/stdio_file_ex.h"
 
 #include <string>
 

@@ -2,7 +2,7 @@
 
 #include "core/language_texts.h"
 #include "data/sensor_id.h"
-#include "data/text_format.h"
+#include "core/text_format.h"
 
 #include <algorithm>
 

@@ -7,7 +7,7 @@
 // object with the library (editing the library macro later leaves the button's copy alone).
 
 #include "data/settings_store.h"
-#include "macros/macro_types.h"
+#include "data/macro_types.h"
 
 #include <array>
 #include <cstdint>

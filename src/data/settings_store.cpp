@@ -2,8 +2,8 @@
 
 #include "core/process_values.h"
 #include "data/sensor_id.h"
-#include "data/stdio_file_ex.h"
-#include "data/text_format.h"
+#include "core/stdio_file_ex.h"
+#include "core/text_format.h"
 
 namespace vexmo {
 

@@ -1,6 +1,6 @@
 #include "device/command_encoding.h"
 
-#include "data/text_format.h"
+#include "core/text_format.h"
 
 #include <bit>
 

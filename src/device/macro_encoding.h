@@ -3,7 +3,7 @@
 // is not a delay, each event carrying the delay that follows it; and the chunks of command 0x0E
 // that carry it.
 
-#include "macros/macro_types.h"
+#include "data/macro_types.h"
 
 #include <array>
 #include <cstddef>

@@ -5,7 +5,7 @@
 
 #include "device/command_encoding.h"
 #include "device/macro_encoding.h"
-#include "macros/macro_types.h"
+#include "data/macro_types.h"
 
 #include <algorithm>
 #include <array>

@@ -7,7 +7,7 @@
 // equal to the number of such actions it adds or removes, and an insert either goes in whole or
 // not at all: no press is ever left without its release.
 
-#include "macros/macro_types.h"
+#include "data/macro_types.h"
 
 #include <cstdint>
 #include <optional>

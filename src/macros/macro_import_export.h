@@ -11,7 +11,7 @@
 // The file dialogs are the caller's: these functions take the chosen path.
 
 #include "macros/macro_library.h"
-#include "macros/macro_types.h"
+#include "data/macro_types.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The macro library: a tree of folders and macros in three fixed levels of 60-slot lists.
 
-#include "macros/macro_types.h"
+#include "data/macro_types.h"
 
 #include <array>
 #include <cstddef>

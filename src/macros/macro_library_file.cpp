@@ -1,8 +1,8 @@
 #include "macros/macro_library_file.h"
 
 #include "core/process_values.h"
-#include "data/stdio_file_ex.h"
-#include "data/text_format.h"
+#include "core/stdio_file_ex.h"
+#include "core/text_format.h"
 #include "macros/macro_model.h"
 
 #include <cstdint>

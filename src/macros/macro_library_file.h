@@ -31,9 +31,9 @@
 //   back only what was read).
 // Either way the read reports failure, and nothing is ever written outside the library's slots.
 
-#include "data/stdio_file_ex.h"
+#include "core/stdio_file_ex.h"
 #include "macros/macro_library.h"
-#include "macros/macro_types.h"
+#include "data/macro_types.h"
 
 #include <string>
 

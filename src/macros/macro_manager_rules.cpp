@@ -1,6 +1,6 @@
 #include "macros/macro_manager_rules.h"
 
-#include "data/text_format.h"
+#include "core/text_format.h"
 
 namespace vexmo {
 

@@ -6,7 +6,7 @@
 
 #include "data/profile_record.h"
 #include "macros/macro_library.h"
-#include "macros/macro_types.h"
+#include "data/macro_types.h"
 
 #include <cstdint>
 #include <optional>

@@ -2,7 +2,7 @@
 // The process-wide macro libraries and selections. All of them belong to the UI thread.
 
 #include "macros/macro_library.h"
-#include "macros/macro_types.h"
+#include "data/macro_types.h"
 
 namespace vexmo {
 

@@ -7,7 +7,7 @@
 // release, bits 0..30 a free-running millisecond counter). Starting and stopping the hook, the
 // notices and saving the library are the caller's business; the recorder says when they are due.
 
-#include "macros/macro_types.h"
+#include "data/macro_types.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 #include "core/language_choice.h"
 #include "core/language_texts.h"
 #include "core/process_values.h"
-#include "data/text_format.h"
+#include "core/text_format.h"
 
 #include "core/file_test_util.h"
 

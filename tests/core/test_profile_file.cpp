@@ -4,7 +4,7 @@
 #include "core/profile_test_util.h"
 #include "data/profile_store.h"
 #include "data/settings_store.h"
-#include "data/text_format.h"
+#include "core/text_format.h"
 
 #include <gtest/gtest.h>
 

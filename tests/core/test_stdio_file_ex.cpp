@@ -1,4 +1,4 @@
-#include "data/stdio_file_ex.h"
+#include "core/stdio_file_ex.h"
 
 #include "core/file_test_util.h"
 

@@ -5,8 +5,8 @@
 
 #include "data/settings_store.h"
 #include "device/clock.h"
-#include "mainwindow/attention_dlg.h"
-#include "mainwindow/vexmo_dlg.h"
+#include "ui/attention_dlg.h"
+#include "gui/main/vexmo_dlg.h"
 #include "platform/desktop_notifier.h"
 #include "platform/file_dialogs.h"
 #include "platform/tray_icon.h"

@@ -10,9 +10,9 @@
 #include "device/device_link.h"
 #include "device/report_capture.h"
 #include "device/setting_commands.h"
-#include "mainwindow/attention_dlg.h"
-#include "mainwindow/progress_bar_dlg.h"
-#include "mainwindow/vexmo_dlg.h"
+#include "ui/attention_dlg.h"
+#include "gui/status/progress_bar_dlg.h"
+#include "gui/main/vexmo_dlg.h"
 #include "sim_mouse.h"
 
 #include <QDir>

@@ -9,9 +9,9 @@
 
 #include "core/process_values.h"
 #include "macros/macro_model.h"
-#include "mainwindow/fire_key_dlg.h"
-#include "mainwindow/function_list_popup.h"
-#include "mainwindow/shortcut_dlg.h"
+#include "gui/buttons/fire_key_dlg.h"
+#include "gui/buttons/function_list_popup.h"
+#include "gui/buttons/shortcut_dlg.h"
 #include "resources/init_resources.h"
 #include "sim_backend.h"
 #include "ui/check_button.h"

@@ -13,7 +13,7 @@
 #include "device/device_link.h"
 #include "main_window_fixture.h"
 #include "resources/init_resources.h"
-#include "mainwindow/osd_dialog.h"
+#include "gui/status/osd_dialog.h"
 #include "sim_backend.h"
 #include "sim_mouse.h"
 #include "ui/battery.h"

@@ -4,8 +4,8 @@
 #include "core/process_values.h"
 #include "macros/macro_library.h"
 #include "skin_test_util.h"
-#include "ui/macro_list_scroll.h"
-#include "ui/macro_list_views.h"
+#include "ui/row_list_scroll.h"
+#include "gui/macros/macro_list_views.h"
 #include "ui/vscroll_bar.h"
 
 #include <QTemporaryDir>

@@ -6,7 +6,7 @@
 
 #include "core/process_values.h"
 #include "data/dpi_tables.h"
-#include "mainwindow/dpi_value_dlg.h"
+#include "gui/settings/dpi_value_dlg.h"
 #include "resources/init_resources.h"
 #include "sim_backend.h"
 #include "ui/check_button.h"

@@ -4,9 +4,9 @@
 #include "core/process_values.h"
 #include "data/profile_record.h"
 #include "data/settings_store.h"
-#include "data/stdio_file_ex.h"
+#include "core/stdio_file_ex.h"
 #include "device/device_link.h"
-#include "mainwindow/vexmo_dlg.h"
+#include "gui/main/vexmo_dlg.h"
 #include "sim_backend.h"
 #include "sim_mouse.h"
 

@@ -3,7 +3,7 @@
 // at a chosen scale, without a mouse, on a scratch data folder so that nobody's settings are read
 // or written.
 
-#include "mainwindow/vexmo_dlg.h"
+#include "gui/main/vexmo_dlg.h"
 
 #include <QString>
 

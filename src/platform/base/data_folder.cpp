@@ -1,6 +1,6 @@
 #include "platform/base/data_folder.h"
 
-#include "data/text_format.h"
+#include "core/text_format.h"
 
 #include <cstdlib>
 #include <string>

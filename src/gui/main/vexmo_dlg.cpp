@@ -1,0 +1,291 @@
+#include "gui/main/vexmo_dlg.h"
+
+#include "core/language_texts.h"
+#include "core/process_values.h"
+#include "data/dpi_tables.h"
+#include "data/profile_record.h"
+#include "data/profile_store.h"
+#include "data/sensor_id.h"
+#include "data/settings_store.h"
+#include "core/text_format.h"
+#include "device/clock.h"
+#include "device/device_link.h"
+#include "device/identity_reply.h"
+#include "device/setting_commands.h"
+#include "macros/macro_library_file.h"
+#include "ui/attention_dlg.h"
+#include "gui/status/osd_dialog.h"
+#include "platform/desktop_notifier.h"
+#include "platform/folders.h"
+#include "platform/screen.h"
+#include "platform/tray_icon.h"
+#include "ui/image_loading.h"
+#include "ui/open_dialog_table.h"
+#include "ui/tab_control.h"
+#include "ui/ui_font.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QIcon>
+#include <QMetaObject>
+
+namespace vexmo {
+
+CVexmoDlg::CVexmoDlg(MainWindowServices services, QWidget* parent)
+    : CDlgBase(kTemplateMainWindow, parent), services_(std::move(services))
+{
+}
+
+CVexmoDlg::~CVexmoDlg()
+{
+    OnDestroy();
+    BindProfileIndex(nullptr);
+}
+
+QString CVexmoDlg::Skin(const QString& name) const
+{
+    return QString::fromStdU16String(ModuleFolder) + QStringLiteral("skins/") + name;
+}
+
+QString CVexmoDlg::Text(int n)
+{
+    return QString::fromStdU16String(LanguageTexts[n]);
+}
+
+int CVexmoDlg::RunModal(QDialog& dialog)
+{
+    // A run that is ending opens nothing more: its loop would keep the program half-closed.
+    if (Ending)
+        return 2;
+    if (services_.RunModal)
+        return services_.RunModal(dialog);
+    return dialog.exec();
+}
+
+bool CVexmoDlg::OnInitDialog()
+{
+    // Folders first: everything after reads or writes below them.
+    ModuleFolder = services_.ModuleFolder.empty() ? FindModuleFolder() : services_.ModuleFolder;
+    DataFolder = PrepareDataFolder();
+    InstallMissingDataFiles(ModuleFolder, DataFolder);
+
+    if (services_.ScreenWidth <= 0 || services_.ScreenHeight <= 0) {
+        const QRect area = WorkArea();
+        services_.ScreenWidth = area.width();
+        services_.ScreenHeight = area.height();
+        workAreaOrigin_ = area.topLeft();
+    }
+    UiScale = ChooseUiScale(services_.ScreenWidth, services_.ScreenHeight);
+    DpiRatio = services_.DpiRatio > 0.0f ? services_.DpiRatio : ScreenDpiRatio();
+
+    LoadLanguage();
+    SetUiFont(QString::fromStdU16String(UiFontName), UiFontSize);
+    LoadMainMacroLibrary();
+    LoadSettingsAndProfiles(AppSettings);
+    RebuildDpiTables(SensorId);
+    // The profile buttons show the current profile as selected.
+    CurrentProfileIndex = AppSettings.GetCurrentProfile();
+    BindProfileIndex(&CurrentProfileIndex);
+
+    // Controls, icon, title and size come from the skinned dialog's own initialisation.
+    WindowSize = QSize(ScaledLength(1127, UiScale), ScaledLength(740, UiScale));
+    CDlgBase::OnInitDialog();
+    setWindowTitle(QStringLiteral("vexmo"));
+    PlaceWindow();
+
+    ClearOpenDialogTable();
+    CreateTrayIcon();
+    NeedPasswordValue = ParseDecimal(AppSettings.GetValue(kSettingNeedPassword));
+    if (NeedPasswordValue == 1)
+        Minimise();
+    WindowEnabled = NeedPasswordValue == 0 ? 1 : 0;
+    DeviceShowFlag = WindowEnabled;
+
+    ApplyProfileToWindow();
+    ShowBatteryLegend();
+    StartDeviceLink();
+
+    if (LoadImageFromResource(QStringLiteral("BITMAP"), 364, background_)) {
+        SetBackgroundBitmap(background_);
+        // The window draws its own stretched copy of the picture; the base's copy would only
+        // take memory.
+        BackgroundDC = QImage();
+    }
+
+    SetTimer(kTimerKeepHidden, 100);
+    SetTimer(kTimerConnectNotice, 2000);
+    return true;
+}
+
+void CVexmoDlg::PlaceWindow()
+{
+    const int width = ScaledLength(1127, UiScale);
+    const int height = ScaledLength(740, UiScale);
+    const int x = services_.ScreenWidth > width ? static_cast<int>((services_.ScreenWidth - width) * 0.5) : 0;
+    const int y = services_.ScreenHeight > height ? static_cast<int>((services_.ScreenHeight - height) * 0.5) : 0;
+    setFixedSize(width, height);
+    // Within the work area: a panel at the top or the left does not cover the window.
+    move(workAreaOrigin_.x() + x, workAreaOrigin_.y() + y);
+}
+
+void CVexmoDlg::BringToFront()
+{
+    showNormal();
+    raise();
+    activateWindow();
+}
+
+void CVexmoDlg::Minimise()
+{
+    showMinimized();
+}
+
+void CVexmoDlg::EndRun()
+{
+    if (!Ending) {
+        Ending = true;
+        emit RunEnding();
+    }
+    // Every open dialog is asked to close before the run ends, so none outlives the window.
+    CloseOpenDialogs();
+    QCoreApplication::exit(0);
+}
+
+void CVexmoDlg::StartDeviceLink()
+{
+    if (!services_.Backend || !services_.DeviceClock)
+        return;
+    // Reader threads hand their reports over through the event queue, so every handler runs on
+    // the UI thread in the order the reports came.
+    UiPost post = [this](std::function<void()> work) {
+        QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
+    };
+    link_ = std::make_unique<DeviceLink>(*services_.Backend, *services_.DeviceClock, std::move(post));
+    link_->Hooks.RestartStatusTimer = [this] { SetTimer(kTimerStatus, 1000); };
+    link_->Hooks.RequestQuietApply = [this] { RequestQuietApply(); };
+    link_->Hooks.MouseChangeReport = [this](const Report& report) { OnMouseChangeReport(report); };
+    link_->Hooks.DecodeIdentityReply = [this](const Report& reply) { DecodeIdentityReply(reply); };
+
+    // The mouse holds the stored profile already: only what changes from here on is sent.
+    if (ProfileRecord* profile = CurrentProfile())
+        SyncDeviceCaches(*link_, Caches, *profile);
+    link_->RescanDevices();
+    if (link_->Connected && link_->FirstConnection) {
+        link_->FirstConnection = 0;
+        link_->QueryDeviceInfo();
+        ApplyProfileToWindow();
+    }
+}
+
+void CVexmoDlg::DecodeIdentityReply(const Report& reply)
+{
+    const auto status = ParseIdentityReply(reply);
+    if (!status)
+        return;
+    if (status->MarkFound)
+        ApplyDeviceShowBit(status->ShowBit);
+    // The sensor and the battery count whether or not the mark was there. A code the program
+    // does not know keeps the sensor: following it would reset every profile's DPI levels at
+    // each query.
+    if (status->SensorId && *status->SensorId != SensorId) {
+        SensorId = *status->SensorId;
+        SensorChange();
+    }
+    BatteryPercent = status->BatteryPercent;
+    ChargeState = status->ChargeState;
+    AnnounceBattery();
+}
+
+long CVexmoDlg::OnBringForward()
+{
+    if (Ending)
+        return 0;
+    if (WindowEnabled && DeviceShowFlag)
+        BringToFront();
+    else if (link_)
+        link_->QueryDeviceInfo(); // its answer may reveal the window
+    return 0;
+}
+
+void CVexmoDlg::ApplyDeviceShowBit(bool show)
+{
+    DeviceShowFlag = show ? 1 : 0;
+    if (WindowEnabled == 0 && show) {
+        ShownByDevice = 1;
+        WindowEnabled = 1;
+        BringToFront();
+    } else if (WindowEnabled == 1 && !show && ShownByDevice == 1) {
+        // Stays enabled, so timer 40 leaves the minimised window alone.
+        ShownByDevice = 0;
+        Minimise();
+    }
+}
+
+void CVexmoDlg::OnDeviceArrival()
+{
+    // A mouse plugged back in while the program ends does not bring it back half-way.
+    if (Ending || !link_ || (link_->CableLink.FeaturePresent && link_->ReceiverLink.FeaturePresent))
+        return;
+    link_->RescanDevices();
+    StatusTick = 19;
+    if (link_->Connected && link_->FirstConnection) {
+        link_->FirstConnection = 0;
+        link_->QueryDeviceInfo();
+    }
+    ApplyProfileToWindow();
+}
+
+void CVexmoDlg::OnDeviceRemoval()
+{
+    if (Ending || !link_ || (!link_->CableLink.FeaturePresent && !link_->ReceiverLink.FeaturePresent))
+        return;
+    link_->RescanDevices();
+    StatusTick = 19;
+    if (!link_->Connected) {
+        // The last mouse link has gone: the program ends with it.
+        link_->FirstConnection = 1;
+        WindowEnabled = 0;
+        hide();
+        EndRun();
+    }
+}
+
+void CVexmoDlg::OnDestroy()
+{
+    if (destroyed_)
+        return;
+    destroyed_ = true;
+    // A change made in the window that has not reached the mouse yet is still the user's: it is
+    // saved with the pending save (the start's quiet apply is not a change).
+    const bool changeDue = !QuietApply && (IsTimerRunning(kTimerApply) || Dirty.KeysDirty || Dirty.SettingsDirty ||
+                                           Dirty.PowerDirty || Dirty.WakeupDirty);
+    for (int id : {kTimerKeepHidden, kTimerConnectNotice, kTimerStatus, kTimerApply, kTimerOsd})
+        KillTimer(id);
+    connectNotice_.reset();
+    OsdWindow.reset();
+    if (services_.DeviceClock)
+        services_.DeviceClock->SleepMs(50);
+    if (IsTimerRunning(kTimerDeferredSave) || SavePending || changeDue) {
+        KillTimer(kTimerDeferredSave);
+        SavePending = 0;
+        AppSettings.StoreCurrentProfile(CurrentProfileIndex);
+        WriteAllProfileFiles(AppSettings);
+    }
+    if (link_)
+        link_->CloseFeatureHandles();
+    RemoveTrayIcon();
+}
+
+void CVexmoDlg::closeEvent(QCloseEvent* event)
+{
+    // The window manager's close is the exit button: the whole program ends.
+    event->ignore();
+    EndRun();
+}
+
+void CVexmoDlg::reject()
+{
+    // Escape does not close the main window.
+}
+
+} // namespace vexmo
