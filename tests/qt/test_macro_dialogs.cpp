@@ -139,13 +139,19 @@ private slots:
     {
         std::vector<int> notices;
         std::vector<bool> hook;
-        CActionKeyModifyDlg dlg(A::Key(0x41, true), nullptr, [&hook](QWidget*, bool run) { hook.push_back(run); });
+        HookKeyDelivery delivery;
+        CActionKeyModifyDlg dlg(A::Key(0x41, true), nullptr, [&](QWidget*, HookKeyDelivery deliver) {
+            hook.push_back(bool(deliver));
+            if (deliver)
+                delivery = std::move(deliver);
+        });
         Open(dlg, notices);
         QCOMPARE(hook, std::vector<bool>{true}); // the hook runs while the dialog is open
         QVERIFY(!dlg.Edit());
         QCOMPARE(dlg.CurrentCode(), 0x41);
-        SendMessage(&dlg, CActionKeyModifyDlg::kHookMessage, 0x42, 0);           // press
-        SendMessage(&dlg, CActionKeyModifyDlg::kHookMessage, 0x42, 0x80000000u); // release
+        QVERIFY(delivery);
+        delivery(0x42, 0);           // press
+        delivery(0x42, 0x80000000u); // release
         dlg.OnHookKey(0x143); // only the low 8 bits: C
         QCOMPARE(dlg.GetControl(CMacroValueDlg::kTitleId)->Title, QStringLiteral("C"));
         // Enter and Escape do not end it: they may be the very keys being chosen.

@@ -52,12 +52,20 @@ struct Harness {
     ProfileRecord profile;
     std::vector<int> notices;            // attention dialogs, by text number
     std::deque<std::function<int(QDialog&)>> answers; // for the other dialogs, in order
-    std::vector<bool> hook;              // KeyHook calls
+    std::vector<bool> hook;              // KeyHook calls: started (true) or stopped
+    HookKeyDelivery delivery;            // the last window's that started the hook
     int saves = 0;
     std::optional<std::u16string> chosenFile;
     std::vector<bool> fileDialogSaves;
     int confirmAnswer = kIdOk;
     std::unique_ptr<CMacroManagerDlg> dlg;
+
+    // A key event from the hook to the window that last started it, whether it still runs or not.
+    void HookKey(std::uint32_t code, std::uint32_t param)
+    {
+        QVERIFY(delivery);
+        delivery(code, param);
+    }
 
     void Open()
     {
@@ -71,7 +79,11 @@ struct Harness {
             ++saves;
             return true;
         };
-        s.KeyHook = [this](QWidget*, bool run) { hook.push_back(run); };
+        s.KeyHook = [this](QWidget*, HookKeyDelivery deliver) {
+            hook.push_back(bool(deliver));
+            if (deliver)
+                delivery = std::move(deliver);
+        };
         s.ChooseFile = [this](QWidget*, bool save, MacroFileKind, const QString&, const QString&) {
             fileDialogSaves.push_back(save);
             return chosenFile;
@@ -190,7 +202,7 @@ private slots:
         h.Click(CMacroManagerDlg::kNewMacroId);
         // A folder through the tree menu; Cancel in the name dialog does nothing.
         h.answers.push_back([](QDialog&) { return kIdCancel; });
-        h.Menu(kTreeMenuChoice, int(TreeCommand::NewFolder));
+        h.Menu(CMacroManagerDlg::kMsgTreeMenuChoice, int(TreeCommand::NewFolder));
         QCOMPARE(h.notices, (std::vector<int>{241, 242}));
         QCOMPARE(h.library.CountVisibleRows(), 2);
     }
@@ -215,7 +227,7 @@ private slots:
         QVERIFY(h.library.ItemAt(f)->IsFolder());
         // Another profile's buttons do not count.
         h.profile = ProfileRecord();
-        h.Menu(kTreeMenuChoice, int(TreeCommand::Delete));
+        h.Menu(CMacroManagerDlg::kMsgTreeMenuChoice, int(TreeCommand::Delete));
         QVERIFY(h.library.ItemAt(f)->IsFree());
         QCOMPARE(h.selection, Loc::None());
         QCOMPARE(h.dlg->Tree()->SelectedRow, -1);
@@ -258,7 +270,7 @@ private slots:
             {0x0D, KeyEventParam(1900, true)},
         };
         for (const auto& [code, param] : events)
-            SendMessage(h.dlg.get(), CMacroManagerDlg::kHookMessage, code, param);
+            h.HookKey(code, param);
         QCOMPARE(Actions(key), (std::vector<A>{A::Key(0x1B, false), A::Delay(300), A::Key(0x1B, true), A::Delay(300),
                                                A::Key(0x0D, false), A::Delay(300), A::Key(0x0D, true)}));
         QCOMPARE(key.MacroCommandActionNum, 4);
@@ -269,7 +281,7 @@ private slots:
         QCOMPARE(h.saves, 1);
         QVERIFY(!h.dlg->GetControl(CMacroManagerDlg::kNewMacroId)->Disabled);
         // No hook running: nothing more is recorded.
-        SendMessage(h.dlg.get(), CMacroManagerDlg::kHookMessage, 0x41, KeyEventParam(5000, false));
+        h.HookKey(0x41, KeyEventParam(5000, false));
         QCOMPARE(key.ActionCount, 7u);
     }
 
@@ -283,7 +295,7 @@ private slots:
         static_cast<CCheckButton*>(h.dlg->GetControl(CMacroManagerDlg::kRecordDelaysId))->Checked = false;
         h.Record(true);
         for (uint32_t n = 0; n < 169; ++n)
-            SendMessage(h.dlg.get(), CMacroManagerDlg::kHookMessage, 0x41 + n % 20, KeyEventParam(n, n % 2 == 1));
+            h.HookKey(0x41 + n % 20, KeyEventParam(n, n % 2 == 1));
         const MacroKey& key = *h.library.ItemAt(m)->key;
         QCOMPARE(key.ActionCount, 168u);
         QVERIFY(!h.dlg->IsRecording());
@@ -301,10 +313,10 @@ private slots:
         Loc m;
         h.library.AddMacroKey(u"m", m);
         h.Open();
-        h.Menu(kInsertMenuChoice, int(InsertCode::LeftClick)); // no macro
+        h.Menu(CMacroManagerDlg::kMsgInsertMenuChoice, int(InsertCode::LeftClick)); // no macro
         QCOMPARE(h.notices, (std::vector<int>{236}));
         h.ClickRow(0);
-        h.Menu(kInsertMenuChoice, int(InsertCode::RightClick));
+        h.Menu(CMacroManagerDlg::kMsgInsertMenuChoice, int(InsertCode::RightClick));
         const MacroKey& key = *h.library.ItemAt(m)->key;
         QCOMPARE(Actions(key), (std::vector<A>{A::Key(0xE1, false), A::Delay(50), A::Key(0xE1, true)}));
         QCOMPARE(h.dlg->ActionList()->SelectedRow, 2);
@@ -312,21 +324,21 @@ private slots:
 
         // A delay after the release, typed in its dialog, while recording: the hook pauses.
         h.Record(true);
-        h.Menu(kInsertMenuChoice, int(InsertCode::Delay));
+        h.Menu(CMacroManagerDlg::kMsgInsertMenuChoice, int(InsertCode::Delay));
         QCOMPARE(key.ActionCount, 0u); // the recording emptied the macro; the delay was cancelled
         h.AnswerText("20000000");
-        h.Menu(kInsertMenuChoice, int(InsertCode::Delay));
+        h.Menu(CMacroManagerDlg::kMsgInsertMenuChoice, int(InsertCode::Delay));
         QCOMPARE(Actions(key), (std::vector<A>{A::Delay(15300000)}));
         QCOMPARE(h.hook, (std::vector<bool>{true, false, true, false, true}));
         // A key chosen in the key dialog, which runs the hook for itself meanwhile.
-        h.answers.push_back([](QDialog& d) {
+        h.answers.push_back([&h](QDialog& d) {
             auto& key = static_cast<CActionKeyModifyDlg&>(d);
             key.OnInitDialog();
-            SendMessage(&key, CActionKeyModifyDlg::kHookMessage, 0x5A, 0);
+            h.HookKey(0x5A, 0);
             key.Accept();
             return key.result();
         });
-        h.Menu(kInsertMenuChoice, int(InsertCode::Key));
+        h.Menu(CMacroManagerDlg::kMsgInsertMenuChoice, int(InsertCode::Key));
         QCOMPARE(Actions(key), (std::vector<A>{A::Delay(15300000), A::Key(0x5A, false), A::Delay(50),
                                                A::Key(0x5A, true)}));
         QCOMPARE(h.hook, (std::vector<bool>{true, false, true, false, true, false, true, false, true}));
@@ -335,7 +347,7 @@ private slots:
 
         // Modify opens nothing for a movement; delete moves the selection to the new last.
         h.AnswerText("10");
-        h.Menu(kInsertMenuChoice, int(InsertCode::MoveUp));
+        h.Menu(CMacroManagerDlg::kMsgInsertMenuChoice, int(InsertCode::MoveUp));
         QCOMPARE(Actions(key).back(), A::FromBytes(0xE6, 0, 0, 0xF6));
         h.Click(CMacroManagerDlg::kModifyActionId);
         QVERIFY(h.answers.empty());
@@ -397,17 +409,17 @@ private slots:
         h.ClickRow(0);
         const std::u16string file = dir.filePath("Jump.mkf").toStdU16String();
         h.chosenFile = file;
-        h.Menu(kTreeMenuChoice, int(TreeCommand::ExportMacro));
+        h.Menu(CMacroManagerDlg::kMsgTreeMenuChoice, int(TreeCommand::ExportMacro));
         MacroLibrary back;
         Loc stored;
         QVERIFY(ReadMacroLibraryFile(file, back, &stored));
         QCOMPARE(stored, m);
 
         // The same file imported with the name taken, then renamed away, then imported.
-        h.Menu(kTreeMenuChoice, int(TreeCommand::ImportMacro));
+        h.Menu(CMacroManagerDlg::kMsgTreeMenuChoice, int(TreeCommand::ImportMacro));
         h.AnswerText("Run");
-        h.Menu(kTreeMenuChoice, int(TreeCommand::Rename));
-        h.Menu(kTreeMenuChoice, int(TreeCommand::ImportMacro));
+        h.Menu(CMacroManagerDlg::kMsgTreeMenuChoice, int(TreeCommand::Rename));
+        h.Menu(CMacroManagerDlg::kMsgTreeMenuChoice, int(TreeCommand::ImportMacro));
         QCOMPARE(h.library.ItemAt(Loc::Level0(1))->MacroItemName.str(), std::u16string(u"Jump"));
         QCOMPARE(h.library.ItemAt(Loc::Level0(1))->key->GetAction(0), A::Key(0x20, false));
         QCOMPARE(h.selection, Loc::Level0(1));
@@ -420,13 +432,13 @@ private slots:
             junk.write("no");
         }
         h.chosenFile = dir.filePath("junk.mbf").toStdU16String();
-        h.Menu(kTreeMenuChoice, int(TreeCommand::ImportItems));
+        h.Menu(CMacroManagerDlg::kMsgTreeMenuChoice, int(TreeCommand::ImportItems));
         h.chosenFile.reset();
-        h.Menu(kTreeMenuChoice, int(TreeCommand::ImportItems));
-        h.Menu(kTreeMenuChoice, int(TreeCommand::ExportItems));
+        h.Menu(CMacroManagerDlg::kMsgTreeMenuChoice, int(TreeCommand::ImportItems));
+        h.Menu(CMacroManagerDlg::kMsgTreeMenuChoice, int(TreeCommand::ExportItems));
         // A folder that cannot be written.
         h.chosenFile = dir.filePath("no/such/x.mbf").toStdU16String();
-        h.Menu(kTreeMenuChoice, int(TreeCommand::ExportItems));
+        h.Menu(CMacroManagerDlg::kMsgTreeMenuChoice, int(TreeCommand::ExportItems));
         QCOMPARE(h.notices, (std::vector<int>{241, 258, 259}));
         QCOMPARE(h.fileDialogSaves, (std::vector<bool>{true, false, false, false, false, true, true}));
         QCOMPARE(h.library.CountVisibleRows(), 2);
@@ -440,7 +452,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(h.dlg.get()));
         // The popup reports its choices to the manager, which runs them after the menu's own
         // handling.
-        auto* menu = new CMacroMenuPopup(kTreeMenuKind, kTreeMenuChoice, {{1, "new"}, {4, "import"}, {7, "items"}});
+        auto* menu = new CMacroMenuPopup(kTreeMenuKind, CMacroManagerDlg::kMsgTreeMenuChoice, {{1, "new"}, {4, "import"}, {7, "items"}});
         QPointer<CMacroMenuPopup> alive(menu);
         menu->Create(h.dlg.get(), QRect(h.dlg->mapToGlobal(QPoint(10, 10)), CMacroMenuPopup::SizeFor(3)), 0, 0);
         QCOMPARE(menu->size(), QSize(162, 67));

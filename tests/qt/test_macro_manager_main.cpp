@@ -15,6 +15,7 @@
 #include "ui/dialog_keys.h"
 
 #include <QDir>
+#include <QKeyEvent>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -81,8 +82,13 @@ private slots:
             auto* record = static_cast<CCheckButton*>(manager->GetControl(CMacroManagerDlg::kRecordId));
             record->Checked = true;
             SendMessage(manager, CMacroManagerDlg::kRecordId, 0, NotifyClick);
-            SendMessage(manager, CMacroManagerDlg::kHookMessage, 0x41, 100);
-            SendMessage(manager, CMacroManagerDlg::kHookMessage, 0x41, 0x80000000u | 250);
+            // A press and a release of A through the main window's keyboard hook, 150 ms apart
+            // by the platform's time of each event.
+            for (const auto& [type, time] : {std::pair{QEvent::KeyPress, 100}, std::pair{QEvent::KeyRelease, 250}}) {
+                QKeyEvent key(type, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+                key.setTimestamp(time);
+                QCoreApplication::sendEvent(manager, &key);
+            }
             record->Checked = false;
             SendMessage(manager, CMacroManagerDlg::kRecordId, 0, NotifyClick);
             // Changed after the recording's save: only the close writes it.

@@ -3,7 +3,7 @@
 #include "core/language_texts.h"
 #include "core/process_values.h"
 #include "gui/buttons/function_table.h"
-#include "gui/main/main_ids.h"
+#include "gui/window_messages.h"
 #include "ui/dialog_keys.h"
 #include "ui/image_button.h"
 #include "ui/skin_edit.h"

@@ -1,6 +1,6 @@
 #include "gui/buttons/function_list_popup.h"
 
-#include "gui/main/main_ids.h"
+#include "gui/window_messages.h"
 
 namespace vexmo {
 

@@ -2,7 +2,7 @@
 
 #include "core/language_texts.h"
 #include "data/fixed_names.h"
-#include "gui/main/main_ids.h"
+#include "gui/window_messages.h"
 
 #include <array>
 

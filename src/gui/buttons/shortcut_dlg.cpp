@@ -5,7 +5,7 @@
 #include "data/key_names.h"
 #include "data/vk_to_hid_usage.h"
 #include "gui/buttons/function_table.h"
-#include "gui/main/main_ids.h"
+#include "gui/window_messages.h"
 #include "ui/check_button.h"
 #include "ui/dialog_keys.h"
 #include "ui/image_button.h"
@@ -56,10 +56,6 @@ constexpr Modifier kModifiers[] = {
 CShortcutDlg::CShortcutDlg(QWidget* owner) : CDlgBase(kTemplateAuxDialog, owner)
 {
     WindowSize = QSize(ScaledLength(kWidth, UiScale), ScaledLength(kHeight, UiScale));
-    OnMessageNumber(kMsgKeyboardHook, [this](WParam w, LParam l) {
-        OnHookKey(w, l);
-        return LResult(0);
-    });
     OnMessageNumber(kOkId, [this](WParam, LParam code) {
         if (code == NotifyClick)
             Confirm();
@@ -89,7 +85,7 @@ CShortcutDlg::~CShortcutDlg()
 bool CShortcutDlg::OnInitDialog()
 {
     CDlgBase::OnInitDialog();
-    hook_.StartHook(this, [this](std::uintptr_t w, std::intptr_t l) { SendMessage(this, kMsgKeyboardHook, w, l); });
+    hook_.StartHook(this, [this](std::uintptr_t w, std::intptr_t l) { OnHookKey(w, l); });
     setFocus();
     return true;
 }

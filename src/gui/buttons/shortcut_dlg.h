@@ -46,7 +46,7 @@ public:
     void InitUI(const UiRect& client) override;
     void DrawWindow(QPainter& dc, const UiRect& client) override;
 
-    // A key from the hook (message 1025): virtual-key code and lParam as the hook gives them.
+    // A key from the hook: virtual-key code and lParam as the hook gives them.
     void OnHookKey(std::uintptr_t vk, std::intptr_t lParam);
     // OK: reports the combination unless it is empty, then closes.
     void Confirm();

@@ -129,12 +129,12 @@ CMacroManagerDlg::CMacroManagerDlg(MacroManagerServices services, QWidget* owner
         OnScroll(*actions_, *actionBar_, code, part);
         return LResult(0);
     });
-    OnMessageNumber(kInsertComboMessage, [this](WParam, LParam code) {
+    OnMessageNumber(kMsgInsertCombo, [this](WParam, LParam code) {
         if (code == NotifyClick)
             OpenInsertMenu();
         return LResult(0);
     });
-    OnMessageNumber(kInsertMenuChoice, [this](WParam code, LParam) {
+    OnMessageNumber(kMsgInsertMenuChoice, [this](WParam code, LParam) {
         insert_->HeldOpen = false;
         InvalidateRect(insert_->Rect);
         ClosePopup(kInsertMenuSlot);
@@ -144,13 +144,13 @@ CMacroManagerDlg::CMacroManagerDlg(MacroManagerServices services, QWidget* owner
         }
         return LResult(0);
     });
-    OnMessageNumber(kInsertMenuClosed, [this](WParam, LParam) {
+    OnMessageNumber(kMsgInsertMenuClosed, [this](WParam, LParam) {
         insert_->HeldOpen = false;
         InvalidateRect(insert_->Rect);
         ClosePopup(kInsertMenuSlot);
         return LResult(0);
     });
-    OnMessageNumber(kTreeMenuChoice, [this](WParam code, LParam) {
+    OnMessageNumber(kMsgTreeMenuChoice, [this](WParam code, LParam) {
         ClosePopup(kTreeMenuSlot);
         if (code <= static_cast<WParam>(TreeCommand::ExportItems)) {
             pendingCommand_ = static_cast<TreeCommand>(code);
@@ -158,13 +158,9 @@ CMacroManagerDlg::CMacroManagerDlg(MacroManagerServices services, QWidget* owner
         }
         return LResult(0);
     });
-    OnMessageNumber(kTreeMenuClosed, [this](WParam, LParam) {
+    OnMessageNumber(kMsgTreeMenuClosed, [this](WParam, LParam) {
         ClosePopup(kTreeMenuSlot);
         InvalidateClient();
-        return LResult(0);
-    });
-    OnMessageNumber(kHookMessage, [this](WParam w, LParam l) {
-        OnHookKey(static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(l));
         return LResult(0);
     });
 }
@@ -234,7 +230,7 @@ void CMacroManagerDlg::InitUI(const UiRect&)
         radio->LoadPressedImage(Skin("skins/radio_dn.png"));
     }
 
-    insert_ = AddControl(0, std::make_unique<CComboButton>(this, kInsertComboMessage, kInsertComboId,
+    insert_ = AddControl(0, std::make_unique<CComboButton>(this, kMsgInsertCombo, kInsertComboId,
                                                            scaled(370, 250, 487, 264), QString(), 0, true, true,
                                                            false, QString()));
     insert_->LoadNormalImage(Skin("skins/combo3_nr.png"));
@@ -318,8 +314,14 @@ void CMacroManagerDlg::Hook(bool run)
     if (run == hookRunning_)
         return;
     hookRunning_ = run;
-    if (services_.KeyHook)
-        services_.KeyHook(this, run);
+    if (!services_.KeyHook)
+        return;
+    if (run)
+        services_.KeyHook(this, [this](std::uintptr_t virtualKey, std::intptr_t param) {
+            OnHookKey(static_cast<std::uint32_t>(virtualKey), static_cast<std::uint32_t>(param));
+        });
+    else
+        services_.KeyHook(this, {});
 }
 
 // ---- state shown ----------------------------------------------------------------------------------
@@ -450,7 +452,7 @@ void CMacroManagerDlg::OpenTreeMenu(const QPoint& clientPoint)
     std::vector<CMacroMenuPopup::Item> items;
     for (int id : TreeMenuItemIds(Library(), Selection()))
         items.emplace_back(id, Text(244 + id));
-    auto* menu = new CMacroMenuPopup(kTreeMenuKind, kTreeMenuChoice, std::move(items));
+    auto* menu = new CMacroMenuPopup(kTreeMenuKind, kMsgTreeMenuChoice, std::move(items));
     menu->LoadPopupBackground();
     PopupSlots[kTreeMenuSlot] = menu;
     menu->Create(this, QRect(mapToGlobal(clientPoint), CMacroMenuPopup::SizeFor(menu->Items().size())), 0, 0);
@@ -466,7 +468,7 @@ void CMacroManagerDlg::OpenInsertMenu()
     std::vector<CMacroMenuPopup::Item> items;
     for (int n = 0; n < 9; ++n)
         items.emplace_back(n + 1, Text(texts[n]));
-    auto* menu = new CMacroMenuPopup(kInsertMenuKind, kInsertMenuChoice, std::move(items));
+    auto* menu = new CMacroMenuPopup(kInsertMenuKind, kMsgInsertMenuChoice, std::move(items));
     menu->LoadPopupBackground();
     PopupSlots[kInsertMenuSlot] = menu;
     const QPoint below = mapToGlobal(QPoint(insert_->Rect.left, insert_->Rect.bottom));

@@ -46,9 +46,8 @@ struct MacroManagerServices {
     std::function<bool()> SaveLibrary;
     // The profile whose buttons a delete must spare (CurrentProfile).
     std::function<const ProfileRecord*()> Profile;
-    // Starts (true) or stops (false) the keyboard hook for a window (the manager while recording,
-    // the key dialog while it is open); its events come back as message 1025. Not joined to
-    // CKeyboardHook yet: without it, recording and the key dialog take no keys.
+    // Starts and stops the keyboard hook for a window (the manager while recording, the key
+    // dialog while it is open); without it, recording and the key dialog take no keys.
     KeyHookControl KeyHook;
     // The libraries and selections (the process-wide ones).
     MacroLibrary* Library = nullptr;
@@ -76,10 +75,13 @@ public:
     static constexpr std::uint32_t kLoopCountId = 2033;
     static constexpr std::uint32_t kCountBoxId = 2034;
     static constexpr std::uint32_t kInsertComboId = 2035;
-    static constexpr std::uint32_t kInsertComboMessage = 1166;
-    static constexpr std::uint32_t kInsertMenuClosed = 1168;
-    static constexpr std::uint32_t kTreeMenuClosed = 1170;
-    static constexpr std::uint32_t kHookMessage = 1025;
+    // The insert combo's notifications, its menu's choice and close, the tree menu's choice and
+    // close.
+    static constexpr std::uint32_t kMsgInsertCombo = 1166;
+    static constexpr std::uint32_t kMsgInsertMenuChoice = 1167;
+    static constexpr std::uint32_t kMsgInsertMenuClosed = 1168;
+    static constexpr std::uint32_t kMsgTreeMenuChoice = 1169;
+    static constexpr std::uint32_t kMsgTreeMenuClosed = 1170;
     static constexpr int kTreeMenuSlot = 0;
     static constexpr int kInsertMenuSlot = 1;
 
@@ -92,7 +94,7 @@ public:
     void InitUI(const UiRect& client) override;
     void DrawWindow(QPainter& dc, const UiRect& client) override;
 
-    // The keyboard hook's message: a key press or release (bit 31 of `param`) with its time.
+    // A key event of the keyboard hook: a key press or release (bit 31 of `param`) with its time.
     void OnHookKey(std::uint32_t virtualKey, std::uint32_t param);
     // Runs an insert or a tree command chosen in a menu; they run once the menu's own handling is
     // over (the next turn of the event loop).

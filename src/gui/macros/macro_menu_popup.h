@@ -1,7 +1,8 @@
 #pragma once
-// The two menus of the macro manager: the tree's right-click menu (kind 15, choices as message
-// 1169) and the insert menu of the combo button 2035 (kind 14, choices as message 1167). Each
-// row is an item id with its text; a choice reports the item's code (id - 1) as wParam.
+// The two menus of the macro manager: the tree's right-click menu (kind 15) and the insert menu
+// of the combo button 2035 (kind 14), each reporting its choices with the message its owner
+// names. Each row is an item id with its text; a choice reports the item's code (id - 1) as
+// wParam.
 
 #include "ui/wnd_popup.h"
 
@@ -16,8 +17,6 @@ namespace vexmo {
 
 inline constexpr int kInsertMenuKind = 14;
 inline constexpr int kTreeMenuKind = 15;
-inline constexpr std::uint32_t kInsertMenuChoice = 1167;
-inline constexpr std::uint32_t kTreeMenuChoice = 1169;
 
 class CMacroMenuPopup : public CWndPopup {
     Q_OBJECT

@@ -2,12 +2,13 @@
 
 #include "core/language_texts.h"
 #include "core/process_values.h"
+#include "gui/macros/macro_list_views.h"
+#include "gui/window_messages.h"
 #include "macros/macro_model.h"
 #include "ui/attention_dlg.h"
 #include "ui/dialog_keys.h"
 #include "ui/image_button.h"
 #include "ui/row_list_scroll.h"
-#include "gui/macros/macro_list_views.h"
 #include "ui/static_controls.h"
 #include "ui/vscroll_bar.h"
 
@@ -130,7 +131,7 @@ void CMacroSelectDlg::Choose()
         return;
     }
     if (parentWidget())
-        SendMessage(parentWidget(), kMacroChosenMessage, kChooseId, 0);
+        SendMessage(parentWidget(), kMsgMacroChoiceResult, kChooseId, 0);
     ReleaseControlImages();
     done(kIdOk);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The dialog in which the user picks a library macro for a mouse button: the library tree with
-// its scroll bar and a choose button. Choosing tells the owner with message 1066 (wParam 2010);
-// the owner reads CurrentMacroSelection itself.
+// its scroll bar and a choose button. Choosing tells the owner with kMsgMacroChoiceResult
+// (wParam 2010); the owner reads CurrentMacroSelection itself.
 
 #include "gui/macros/macro_value_dialogs.h"
 #include "macros/macro_library.h"
@@ -13,8 +13,6 @@ namespace vexmo {
 
 class CEditShowList;
 class CVScrollBar;
-
-inline constexpr std::uint32_t kMacroChosenMessage = 1066;
 
 class CMacroSelectDlg : public CDlgBase {
     Q_OBJECT

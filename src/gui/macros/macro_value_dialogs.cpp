@@ -218,10 +218,6 @@ CActionKeyModifyDlg::CActionKeyModifyDlg(MacroAction action, QWidget* owner, Key
     : CMacroValueDlg(221, kKeyTitleId, false, false, owner), action_(action), code_(action.Code()),
       hook_(std::move(hook))
 {
-    OnMessageNumber(kHookMessage, [this](WParam virtualKey, LParam) {
-        OnHookKey(static_cast<std::uint32_t>(virtualKey));
-        return LResult(0);
-    });
 }
 
 CActionKeyModifyDlg::~CActionKeyModifyDlg()
@@ -233,7 +229,9 @@ bool CActionKeyModifyDlg::OnInitDialog()
 {
     if (hook_ && !hookRunning_) {
         hookRunning_ = true;
-        hook_(this, true);
+        hook_(this, [this](std::uintptr_t virtualKey, std::intptr_t) {
+            OnHookKey(static_cast<std::uint32_t>(virtualKey));
+        });
     }
     return CMacroValueDlg::OnInitDialog();
 }
@@ -248,7 +246,7 @@ void CActionKeyModifyDlg::StopHook()
 {
     if (hookRunning_) {
         hookRunning_ = false;
-        hook_(this, false);
+        hook_(this, {});
     }
 }
 

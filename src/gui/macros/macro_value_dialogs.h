@@ -96,18 +96,17 @@ private:
     InsertCode direction_;
 };
 
-// Starts (true) or stops (false) the keyboard hook for a window, whose key events then arrive
-// as message 1025. To be joined to CKeyboardHook; none means no key is captured.
-using KeyHookControl = std::function<void(QWidget* window, bool run)>;
+// One key event of the keyboard hook: the virtual-key code and HookLParam(release, time).
+using HookKeyDelivery = std::function<void(std::uintptr_t virtualKey, std::intptr_t param)>;
+// Starts the keyboard hook for a window, handing each key event to `deliver`; an empty delivery
+// stops it. None means no key is captured.
+using KeyHookControl = std::function<void(QWidget* window, HookKeyDelivery deliver)>;
 
 // Shows the name of the last key reported to it. The keys come from the keyboard hook, which
-// the dialog starts when it opens and stops when it ends; each arrives as message 1025
-// (OnHookKey).
+// the dialog starts when it opens and stops when it ends (OnHookKey).
 class CActionKeyModifyDlg : public CMacroValueDlg {
     Q_OBJECT
 public:
-    static constexpr std::uint32_t kHookMessage = 1025;
-
     explicit CActionKeyModifyDlg(MacroAction action, QWidget* owner = nullptr, KeyHookControl hook = {});
     ~CActionKeyModifyDlg() override;
 

@@ -23,7 +23,6 @@
 #include "gui/macros/macro_manager_dlg.h"
 #include "macros/macro_library_file.h"
 
-#include <QPointer>
 
 namespace vexmo {
 
@@ -347,19 +346,14 @@ void CVexmoDlg::RunMacroManager()
 {
     MacroManagerServices services;
     services.RunModal = [this](QDialog& dialog) { return RunModal(dialog); };
-    // Recording and the key dialog take the keys through the keyboard hook, delivered as 1025 to
-    // whichever of them started it.
+    // Recording and the key dialog take the keys through the keyboard hook, each while it runs;
+    // the hook stops reporting by itself when the window that started it is gone.
     CKeyboardHook hook;
-    services.KeyHook = [&hook](QWidget* window, bool run) {
-        if (!run) {
+    services.KeyHook = [&hook](QWidget* window, HookKeyDelivery deliver) {
+        if (deliver)
+            hook.StartHook(window, std::move(deliver));
+        else
             hook.StopHook();
-            return;
-        }
-        QPointer<QWidget> target = window;
-        hook.StartHook(window, [target](std::uintptr_t wParam, std::intptr_t lParam) {
-            if (target)
-                SendMessage(target.data(), kMsgKeyboardHook, wParam, lParam);
-        });
     };
     {
         CMacroManagerDlg manager(std::move(services), this);

@@ -1,6 +1,8 @@
 #pragma once
 // Numbers the main window is addressed by: its control ids (a control reports under its id),
-// the messages its pop-ups and dialogs send it, its timers and its control lists.
+// the messages its own helpers send it, its timers and its control lists.
+
+#include "gui/window_messages.h"
 
 #include <cstdint>
 
@@ -62,27 +64,15 @@ inline constexpr std::uint32_t kIdDebounceSlider = 3530;
 inline constexpr std::uint32_t kIdDebounceTrack = 3531;
 inline constexpr std::uint32_t kIdDebounceLabel = 3532;
 
-// Messages from the main window's pop-up lists, dialogs and helpers.
+// Messages of the main window's own helpers; those of the feature windows are in
+// gui/window_messages.h.
 inline constexpr std::uint32_t kMsgComboNotify = 1028; // the button combos' NotifyMessage
-inline constexpr std::uint32_t kMsgFunctionChosen = 1027;
-inline constexpr std::uint32_t kMsgFunctionListClosed = 1029;
-inline constexpr std::uint32_t kMsgSubListHover = 1033;
-// A function-list row asks for a dialog (wParam = the combo); the window posts the second number
-// to itself to run it once the list has closed; the dialog's result comes as the third.
-inline constexpr std::uint32_t kMsgShortcutRow = 1035;
+// A function-list row asks for a dialog (window_messages.h); the window posts these to itself to
+// run it once the list has closed.
 inline constexpr std::uint32_t kMsgShortcutRun = 1034;
-inline constexpr std::uint32_t kMsgShortcutResult = 1036;
-inline constexpr std::uint32_t kMsgFireKeyRow = 1062;
 inline constexpr std::uint32_t kMsgFireKeyRun = 1061;
-inline constexpr std::uint32_t kMsgFireKeyResult = 1063;
-inline constexpr std::uint32_t kMsgMacroChoiceRow = 1065;
 inline constexpr std::uint32_t kMsgMacroChoiceRun = 1064;
-inline constexpr std::uint32_t kMsgMacroChoiceResult = 1066;
 inline constexpr std::uint32_t kMsgOsd = 1067;
-inline constexpr std::uint32_t kMsgProfileList = 1125;
-inline constexpr std::uint32_t kMsgProfileListClosed = 1126;
-inline constexpr std::uint32_t kMsgProfileMenu = 1164;
-inline constexpr std::uint32_t kMsgProfileMenuClosed = 1165;
 inline constexpr std::uint32_t kMsgTrayIcon = 1056;
 inline constexpr std::uint32_t kCmdTrayShow = 2075;
 inline constexpr std::uint32_t kCmdTrayExit = 2076;
@@ -108,35 +98,6 @@ inline constexpr int kTextNoMouse = 155;
 inline constexpr int kTextMouseNotAnswering = 156;
 inline constexpr int kTextPowerPrefix = 266;
 inline constexpr int kTextPowerSuffix = 267;
-
-// ---- Button assignment and the settings dialogs ----------------------------------------------
-// Sub-lists of the function list: its row asks for one with the first number (wParam = the
-// combo), the sub-list reports a choice with the second and losing activation with the third.
-inline constexpr std::uint32_t kMsgOpenDpiFunctions = 1040;
-inline constexpr std::uint32_t kMsgDpiFunctionChosen = 1041;
-inline constexpr std::uint32_t kMsgDpiFunctionsClosed = 1042;
-inline constexpr std::uint32_t kMsgOpenMultimedia = 1043;
-inline constexpr std::uint32_t kMsgMultimediaChosen = 1044;
-inline constexpr std::uint32_t kMsgMultimediaClosed = 1045;
-inline constexpr std::uint32_t kMsgOpenDpiLock = 1154;
-inline constexpr std::uint32_t kMsgDpiLockChosen = 1155;
-inline constexpr std::uint32_t kMsgDpiLockClosed = 1156;
-inline constexpr std::uint32_t kMsgOpenWindowsManage = 1157;
-inline constexpr std::uint32_t kMsgWindowsManageChosen = 1158;
-inline constexpr std::uint32_t kMsgWindowsManageClosed = 1159;
-inline constexpr std::uint32_t kMsgOpenOffice = 1160;
-inline constexpr std::uint32_t kMsgOfficeChosen = 1161;
-inline constexpr std::uint32_t kMsgOfficeClosed = 1162;
-
-// Pop-up slots of the main window: the main list (the function list or the profile list, one at
-// a time), the profile action menu, one per sub-list.
-inline constexpr int kPopupSlotMainList = 0;
-inline constexpr int kPopupSlotProfileMenu = 1;
-inline constexpr int kPopupSlotDpiFunctions = 2;
-inline constexpr int kPopupSlotMultimedia = 3;
-inline constexpr int kPopupSlotOffice = 4;
-inline constexpr int kPopupSlotWindowsManage = 5;
-inline constexpr int kPopupSlotDpiLock = 6;
 
 // The left click that one button always keeps, and the names of the other fixed assignments.
 inline constexpr int kTextLeftClick = 20;

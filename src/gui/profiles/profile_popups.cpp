@@ -2,7 +2,7 @@
 
 #include "core/language_texts.h"
 #include "core/process_values.h"
-#include "gui/main/main_ids.h"
+#include "gui/window_messages.h"
 #include "ui/image_loading.h"
 #include "ui/skin_paint.h"
 

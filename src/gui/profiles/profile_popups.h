@@ -8,7 +8,7 @@
 #include <QImage>
 #include <QString>
 
-#include "gui/main/main_ids.h"
+#include "gui/window_messages.h"
 
 #include <cstdint>
 #include <vector>

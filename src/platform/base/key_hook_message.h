@@ -1,6 +1,6 @@
 #pragma once
-// The message a keyboard hook delivers to the window that started it, once per key press and
-// once per key release: wParam is the key's Windows virtual-key code (0..255), lParam carries the
+// What a keyboard hook delivers to the window that started it, once per key press and once per
+// key release: wParam is the key's Windows virtual-key code (0..255), lParam carries the
 // release flag in bit 31 and the event time in milliseconds in bits 0..30 (a free-running
 // counter: only differences between two events mean anything).
 
@@ -8,7 +8,6 @@
 
 namespace vexmo {
 
-inline constexpr std::uint32_t kMsgKeyboardHook = 1025;
 inline constexpr std::uint32_t kHookTimeMask = 0x7FFFFFFFu;
 inline constexpr std::uint32_t kHookReleaseBit = 0x80000000u;
 
