@@ -4,12 +4,12 @@
 // fastest and the slowest of the runs.
 //   bench_apply_latency [RUNS]
 
+#include "gui/main/vexmo_dlg.h"
 #include "platform/base/system_clock.h"
 #include "platform/screen.h"
 #include "resources/init_resources.h"
 #include "sim_backend.h"
 #include "sim_mouse.h"
-#include "gui/main/vexmo_dlg.h"
 
 #include "build_folder.h"
 

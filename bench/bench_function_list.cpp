@@ -5,13 +5,13 @@
 // server named by DISPLAY (xcb), or offscreen without one. Prints medians, fastest and slowest.
 //   bench_function_list [RUNS]
 
+#include "gui/buttons/function_list_popup.h"
+#include "gui/main/vexmo_dlg.h"
 #include "platform/base/system_clock.h"
 #include "platform/screen.h"
 #include "resources/init_resources.h"
 #include "sim_backend.h"
 #include "sim_mouse.h"
-#include "gui/buttons/function_list_popup.h"
-#include "gui/main/vexmo_dlg.h"
 #include "ui/combo_button.h"
 
 #include "build_folder.h"

@@ -5,12 +5,12 @@
 // QT_QPA_PLATFORM says otherwise.
 
 #include "core/process_values.h"
+#include "gui/macros/macro_list_views.h"
 #include "gui/macros/macro_manager_dlg.h"
 #include "macros/macro_library_file.h"
 #include "macros/macro_model.h"
 #include "resources/init_resources.h"
 #include "ui/row_list_scroll.h"
-#include "gui/macros/macro_list_views.h"
 #include "ui/vscroll_bar.h"
 
 #include "build_folder.h"

@@ -4,11 +4,11 @@
 //   Existing: every file in place, as on each later start.
 
 #include "core/language_texts.h"
+#include "core/text_format.h"
 #include "data/dpi_tables.h"
 #include "data/profile_store.h"
 #include "data/sensor_id.h"
 #include "data/settings_store.h"
-#include "core/text_format.h"
 #include "macros/macro_library.h"
 #include "macros/macro_library_file.h"
 #include "macros/macro_model.h"

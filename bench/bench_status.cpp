@@ -7,8 +7,8 @@
 //   bench_status [RUNS]
 
 #include "device/clock.h"
-#include "gui/status/osd_dialog.h"
 #include "gui/main/vexmo_dlg.h"
+#include "gui/status/osd_dialog.h"
 #include "platform/base/system_clock.h"
 #include "platform/screen.h"
 #include "resources/init_resources.h"

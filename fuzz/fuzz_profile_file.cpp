@@ -3,9 +3,9 @@
 
 #include "fuzz_input.h"
 
+#include "core/text_format.h"
 #include "data/profile_file.h"
 #include "data/profile_record.h"
-#include "core/text_format.h"
 
 #include <algorithm>
 #include <cstdlib>

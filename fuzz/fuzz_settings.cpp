@@ -3,8 +3,8 @@
 
 #include "fuzz_input.h"
 
-#include "data/settings_store.h"
 #include "core/text_format.h"
+#include "data/settings_store.h"
 
 #include <cstdlib>
 

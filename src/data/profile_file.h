@@ -9,9 +9,9 @@
 // non-delay actions is worked out again from the actions read, because the macro download sends
 // it to the mouse as the macro's length.
 
+#include "core/stdio_file_ex.h"
 #include "data/profile_record.h"
 #include "data/settings_store.h"
-#include "core/stdio_file_ex.h"
 
 #include <string>
 

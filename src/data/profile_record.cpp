@@ -1,8 +1,8 @@
 #include "data/profile_record.h"
 
 #include "core/language_texts.h"
-#include "data/sensor_id.h"
 #include "core/text_format.h"
+#include "data/sensor_id.h"
 
 #include <algorithm>
 

@@ -6,8 +6,8 @@
 // assigning a library macro to a button copies its content, so a button never shares a macro
 // object with the library (editing the library macro later leaves the button's copy alone).
 
-#include "data/settings_store.h"
 #include "data/macro_types.h"
+#include "data/settings_store.h"
 
 #include <array>
 #include <cstdint>

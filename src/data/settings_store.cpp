@@ -1,9 +1,9 @@
 #include "data/settings_store.h"
 
 #include "core/process_values.h"
-#include "data/sensor_id.h"
 #include "core/stdio_file_ex.h"
 #include "core/text_format.h"
+#include "data/sensor_id.h"
 
 namespace vexmo {
 

@@ -3,9 +3,9 @@
 // profile and the copy last sent (or taken as held), and the macro buffers per download index.
 // Writes send a block only when the two copies differ.
 
+#include "data/macro_types.h"
 #include "device/command_encoding.h"
 #include "device/macro_encoding.h"
-#include "data/macro_types.h"
 
 #include <algorithm>
 #include <array>

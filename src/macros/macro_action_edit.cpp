@@ -1,7 +1,7 @@
 #include "macros/macro_action_edit.h"
 
-#include "data/key_names.h"
 #include "core/text_format.h"
+#include "data/key_names.h"
 
 #include <algorithm>
 

@@ -10,8 +10,8 @@
 //
 // The file dialogs are the caller's: these functions take the chosen path.
 
-#include "macros/macro_library.h"
 #include "data/macro_types.h"
+#include "macros/macro_library.h"
 
 #include <string>
 

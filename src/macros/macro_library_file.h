@@ -32,8 +32,8 @@
 // Either way the read reports failure, and nothing is ever written outside the library's slots.
 
 #include "core/stdio_file_ex.h"
-#include "macros/macro_library.h"
 #include "data/macro_types.h"
+#include "macros/macro_library.h"
 
 #include <string>
 

@@ -4,9 +4,9 @@
 // the loop mode and repeat count of the current macro. Each says which notice the user is owed;
 // the window shows it and asks its questions (names, the delete confirmation) before calling.
 
+#include "data/macro_types.h"
 #include "data/profile_record.h"
 #include "macros/macro_library.h"
-#include "data/macro_types.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,8 +1,8 @@
 #pragma once
 // The process-wide macro libraries and selections. All of them belong to the UI thread.
 
-#include "macros/macro_library.h"
 #include "data/macro_types.h"
+#include "macros/macro_library.h"
 
 namespace vexmo {
 

@@ -1,9 +1,9 @@
 #include "ui/dlg_base.h"
 
 #include "core/process_values.h"
-#include "ui/timer_table.h"
 #include "ui/image_loading.h"
 #include "ui/open_dialog_table.h"
+#include "ui/timer_table.h"
 #include "ui/ui_font.h"
 
 #include <QCursor>

@@ -1,7 +1,7 @@
 #include "macros/macro_library_file.h"
 
-#include "core/process_values.h"
 #include "core/file_test_util.h"
+#include "core/process_values.h"
 #include "macros/macro_model.h"
 
 #include <gtest/gtest.h>

@@ -2,9 +2,9 @@
 
 #include "core/file_test_util.h"
 #include "core/profile_test_util.h"
+#include "core/text_format.h"
 #include "data/profile_store.h"
 #include "data/settings_store.h"
-#include "core/text_format.h"
 
 #include <gtest/gtest.h>
 

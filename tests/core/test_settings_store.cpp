@@ -1,7 +1,7 @@
 #include "data/settings_store.h"
 
-#include "data/sensor_id.h"
 #include "core/file_test_util.h"
+#include "data/sensor_id.h"
 
 #include <gtest/gtest.h>
 

@@ -5,11 +5,11 @@
 
 #include "data/settings_store.h"
 #include "device/clock.h"
-#include "ui/attention_dlg.h"
 #include "gui/main/vexmo_dlg.h"
 #include "platform/desktop_notifier.h"
 #include "platform/file_dialogs.h"
 #include "platform/tray_icon.h"
+#include "ui/attention_dlg.h"
 
 #include <QDir>
 #include <QTemporaryDir>

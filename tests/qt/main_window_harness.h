@@ -10,10 +10,10 @@
 #include "device/device_link.h"
 #include "device/report_capture.h"
 #include "device/setting_commands.h"
-#include "ui/attention_dlg.h"
-#include "gui/status/progress_bar_dlg.h"
 #include "gui/main/vexmo_dlg.h"
+#include "gui/status/progress_bar_dlg.h"
 #include "sim_mouse.h"
+#include "ui/attention_dlg.h"
 
 #include <QDir>
 #include <QTemporaryDir>

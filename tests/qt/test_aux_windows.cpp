@@ -3,11 +3,11 @@
 
 #include "core/language_texts.h"
 #include "core/process_values.h"
-#include "ui/attention_dlg.h"
 #include "gui/settings/firmware_reset_dlg.h"
 #include "gui/status/osd_dialog.h"
 #include "gui/status/progress_bar_dlg.h"
 #include "skin_test_util.h"
+#include "ui/attention_dlg.h"
 #include "ui/dialog_keys.h"
 #include "ui/open_dialog_table.h"
 #include "ui/static_controls.h"

@@ -8,10 +8,10 @@
 #include "main_window_harness.h"
 
 #include "core/process_values.h"
-#include "macros/macro_model.h"
 #include "gui/buttons/fire_key_dlg.h"
 #include "gui/buttons/function_list_popup.h"
 #include "gui/buttons/shortcut_dlg.h"
+#include "macros/macro_model.h"
 #include "resources/init_resources.h"
 #include "sim_backend.h"
 #include "ui/check_button.h"

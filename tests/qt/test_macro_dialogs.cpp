@@ -2,12 +2,12 @@
 // the names they hand back, and the editing rules run through them.
 
 #include "core/process_values.h"
+#include "gui/macros/macro_list_views.h"
 #include "gui/macros/macro_select_dlg.h"
 #include "gui/macros/macro_value_dialogs.h"
 #include "skin_test_util.h"
-#include "gui/macros/macro_list_views.h"
-#include "ui/vscroll_bar.h"
 #include "ui/dialog_keys.h"
+#include "ui/vscroll_bar.h"
 
 #include <QTest>
 

@@ -5,6 +5,7 @@
 #include "core/language_texts.h"
 #include "core/process_values.h"
 #include "device/command_encoding.h"
+#include "gui/macros/macro_list_views.h"
 #include "gui/macros/macro_manager_dlg.h"
 #include "gui/macros/macro_menu_popup.h"
 #include "gui/macros/macro_value_dialogs.h"
@@ -12,9 +13,8 @@
 #include "ui/attention_dlg.h"
 #include "ui/check_button.h"
 #include "ui/dialog_keys.h"
-#include "ui/row_list_scroll.h"
-#include "gui/macros/macro_list_views.h"
 #include "ui/radio_button.h"
+#include "ui/row_list_scroll.h"
 #include "ui/vscroll_bar.h"
 
 #include <QFile>

@@ -2,10 +2,10 @@
 // notifications, what each row draws, and the list and bar moving together.
 
 #include "core/process_values.h"
+#include "gui/macros/macro_list_views.h"
 #include "macros/macro_library.h"
 #include "skin_test_util.h"
 #include "ui/row_list_scroll.h"
-#include "gui/macros/macro_list_views.h"
 #include "ui/vscroll_bar.h"
 
 #include <QTemporaryDir>

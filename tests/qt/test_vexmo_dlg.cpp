@@ -2,9 +2,9 @@
 
 #include "core/language_texts.h"
 #include "core/process_values.h"
+#include "core/stdio_file_ex.h"
 #include "data/profile_record.h"
 #include "data/settings_store.h"
-#include "core/stdio_file_ex.h"
 #include "device/device_link.h"
 #include "gui/main/vexmo_dlg.h"
 #include "sim_backend.h"

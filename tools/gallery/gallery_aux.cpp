@@ -4,10 +4,10 @@
 
 #include "core/language_texts.h"
 #include "core/process_values.h"
-#include "ui/attention_dlg.h"
 #include "gui/settings/firmware_reset_dlg.h"
 #include "gui/status/osd_dialog.h"
 #include "gui/status/progress_bar_dlg.h"
+#include "ui/attention_dlg.h"
 
 namespace vexmo::gallery {
 

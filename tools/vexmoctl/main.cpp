@@ -13,11 +13,11 @@
 #include "full_write.h"
 #include "send_check.h"
 
+#include "core/stdio_file_ex.h"
+#include "core/text_format.h"
 #include "data/profile_file.h"
 #include "data/profile_record.h"
 #include "data/sensor_id.h"
-#include "core/stdio_file_ex.h"
-#include "core/text_format.h"
 #include "device/command_encoding.h"
 #include "device/identity_reply.h"
 #include "device/macro_download.h"

@@ -5,8 +5,8 @@
 // assignment to the result window as message 1063 with a FunctionChoice in lParam (valid during
 // the call). Enter and Escape close nothing.
 
-#include "ui/notice.h"
 #include "ui/dlg_base.h"
+#include "ui/notice.h"
 
 #include <QPointer>
 

@@ -2,8 +2,8 @@
 // The two list views of the macro dialogs: the library tree (CEditShowList) and the actions of
 // one macro (CImageShowList), both rows of the toolkit's row list (ui/row_list.h).
 
-#include "macros/macro_library.h"
 #include "data/macro_types.h"
+#include "macros/macro_library.h"
 #include "ui/row_list.h"
 
 #include <cstdint>

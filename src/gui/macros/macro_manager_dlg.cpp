@@ -2,6 +2,7 @@
 
 #include "core/language_texts.h"
 #include "core/process_values.h"
+#include "gui/macros/macro_list_views.h"
 #include "gui/macros/macro_menu_popup.h"
 #include "macros/macro_library_file.h"
 #include "macros/macro_model.h"
@@ -10,9 +11,8 @@
 #include "ui/combo_button.h"
 #include "ui/dialog_keys.h"
 #include "ui/image_button.h"
-#include "ui/row_list_scroll.h"
-#include "gui/macros/macro_list_views.h"
 #include "ui/radio_button.h"
+#include "ui/row_list_scroll.h"
 #include "ui/static_controls.h"
 #include "ui/vscroll_bar.h"
 

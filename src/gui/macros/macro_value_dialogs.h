@@ -5,8 +5,8 @@
 // Cancel do). In the delay and movement boxes a character other than a digit or backspace earns
 // the "only digits" notice, and still goes into the box.
 
-#include "macros/macro_action_edit.h"
 #include "data/macro_types.h"
+#include "macros/macro_action_edit.h"
 #include "ui/dlg_base.h"
 
 #include <QLineEdit>

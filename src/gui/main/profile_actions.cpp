@@ -5,11 +5,11 @@
 #include "data/profile_file.h"
 #include "data/profile_record.h"
 #include "data/settings_store.h"
-#include "ui/attention_dlg.h"
+#include "gui/main/vexmo_dlg.h"
 #include "gui/profiles/profile_dialogs.h"
 #include "gui/profiles/profile_popups.h"
-#include "gui/main/vexmo_dlg.h"
 #include "platform/file_dialogs.h"
+#include "ui/attention_dlg.h"
 #include "ui/dialog_keys.h"
 
 #include <QDir>

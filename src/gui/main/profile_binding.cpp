@@ -3,11 +3,11 @@
 
 #include "core/language_texts.h"
 #include "core/process_values.h"
+#include "core/text_format.h"
 #include "data/dpi_tables.h"
 #include "data/profile_record.h"
 #include "data/profile_store.h"
 #include "data/settings_store.h"
-#include "core/text_format.h"
 #include "gui/main/vexmo_dlg.h"
 #include "ui/check_button.h"
 #include "ui/combo_button.h"

@@ -5,8 +5,8 @@
 
 #include "device/battery_alerts.h"
 #include "device/sent_cache.h"
-#include "platform/single_instance.h"
 #include "gui/main/main_ids.h"
+#include "platform/single_instance.h"
 #include "ui/dlg_base.h"
 
 #include <QImage>

@@ -10,8 +10,8 @@
 // current step, puts its DPI back in the box and says that only digits are taken; OK then stays
 // open so that the value it would store is on show.
 
-#include "ui/notice.h"
 #include "ui/dlg_base.h"
+#include "ui/notice.h"
 
 #include <QString>
 
