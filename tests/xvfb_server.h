@@ -10,7 +10,6 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QStringList>
-#include <QThread>
 
 #include <unistd.h>
 
@@ -32,15 +31,17 @@ public:
             if (QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)))
                 continue;
             const QString display = QStringLiteral(":%1").arg(number);
-            process_.start(program, QStringList{display, "-screen", "0", screen, "-nolisten", "tcp", "-noreset"} + extra);
+            // The server writes its display number to -displayfd once it takes clients.
+            process_.start(program, QStringList{display, "-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp",
+                                                "-noreset"} +
+                                        extra);
             if (!process_.waitForStarted(5000))
                 return {};
-            const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(number);
-            for (int waited = 0; waited < 100 && process_.state() == QProcess::Running; ++waited) {
-                if (QFileInfo::exists(socket) && Answers(display))
-                    return display;
-                QThread::msleep(50);
-            }
+            QByteArray said;
+            while (!said.contains('\n') && process_.waitForReadyRead(10000))
+                said += process_.readAllStandardOutput();
+            if (said.trimmed() == QByteArray::number(number))
+                return display;
             Stop(); // another server took the number first: try the next one
         }
         return {};
@@ -57,14 +58,6 @@ public:
     }
 
 private:
-    // The server on `display` takes a client: the socket alone may be another server's.
-    static bool Answers(const QString& display)
-    {
-        QProcess probe;
-        probe.start("xdpyinfo", {"-display", display});
-        return probe.waitForFinished(5000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0;
-    }
-
     QProcess process_;
 };
 

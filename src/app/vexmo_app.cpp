@@ -1,5 +1,6 @@
 #include "app/vexmo_app.h"
 
+#include "app/window_signs.h"
 #include "gui/main/vexmo_dlg.h"
 #include "platform/base/system_clock.h"
 #include "platform/device_services.h"
@@ -35,6 +36,7 @@ bool WaitForInstanceLock(SingleInstance& instance)
 
 bool CVexmoApp::InitInstance()
 {
+    InstallWindowSigns();
     SingleInstance instance;
     if (!instance.Acquire()) {
         // Another copy runs: ask its window to come forward and end. A copy that listens no more

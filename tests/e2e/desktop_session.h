@@ -7,13 +7,12 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QStringList>
 #include <QTemporaryDir>
-#include <QThread>
+#include <QTest>
 
 namespace vexmo::test {
 
@@ -60,12 +59,11 @@ public:
         sim_.start(VEXMO_SIM_BIN, QStringList{"serve", "--socket", Socket()} + simOptions);
         if (!sim_.waitForStarted(kDesktopWaitMs))
             return false;
-        for (int waited = 0; waited < kDesktopWaitMs / 50; ++waited) {
-            if (QFileInfo::exists(Socket()))
-                return true;
-            QThread::msleep(50);
-        }
-        return false;
+        // The simulator says "ready <socket>" once it takes connections.
+        QByteArray said;
+        while (!said.contains('\n') && sim_.waitForReadyRead(kDesktopWaitMs))
+            said += sim_.readAllStandardOutput();
+        return said.startsWith("ready ");
     }
 
     void Stop()
@@ -82,6 +80,7 @@ public:
     QString Path() const { return dir_.path(); }
     QString Socket() const { return dir_.path() + "/sim.sock"; }
     QString DataFolder() const { return dir_.path() + "/config/QuorvaneData20230718A/config/"; }
+    QString SignsPath() const { return dir_.path() + "/signs"; }
     QString ProfilePath(int slot) const { return DataFolder() + QStringLiteral("default%1.psf").arg(slot); }
 
     // The environment of the program under test: this desktop's folders, display and mouse.
@@ -91,6 +90,7 @@ public:
         env.insert("XDG_CONFIG_HOME", dir_.path() + "/config");
         env.insert("XDG_RUNTIME_DIR", dir_.path() + "/run");
         env.insert("VEXMO_MOUSE_SIM", Socket());
+        env.insert("VEXMO_TEST_SIGNS", SignsPath());
         env.insert("DISPLAY", display_);
         env.insert("QT_QPA_PLATFORM", "xcb");
         env.remove("WAYLAND_DISPLAY");
@@ -113,6 +113,23 @@ public:
                 out << fields[1].toUpper();
         }
         return out;
+    }
+
+    // The signs the programs of this desktop gave so far (VEXMO_TEST_SIGNS), one a line:
+    // "shown <class>" and "hidden <class>" for their windows, and the moments they name.
+    QStringList Signs() const
+    {
+        QFile file(SignsPath());
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+    }
+    // Where the signs stand now: a later WaitForSign looks only at what comes after.
+    qsizetype SignMark() const { return Signs().size(); }
+    // Waits until `sign` has been given after `mark`, for kDesktopWaitMs at most; false if not.
+    bool WaitForSign(const QString& sign, qsizetype mark) const
+    {
+        return QTest::qWaitFor([&] { return Signs().indexOf(sign, mark) >= 0; }, kDesktopWaitMs);
     }
 
 private:

@@ -35,8 +35,9 @@ private:
 
     void ClickAt(const QPoint& design)
     {
+        // The server delivers the move before the click, so the window has the pointer over the
+        // control when the press comes.
         desk_.Xdotool({"mousemove", "--window", window_, QString::number(design.x()), QString::number(design.y())});
-        QTest::qWait(100);
         desk_.Xdotool({"click", "1"});
     }
 
@@ -65,38 +66,35 @@ private slots:
         QVERIFY(vexmo_.waitForStarted(kWaitMs));
 
         // The mouse allows the window (show bit 1), so it comes up; find it by its process.
-        QTRY_VERIFY_WITH_TIMEOUT(
-            !(window_ = desk_.Xdotool({"search", "--onlyvisible", "--pid", QString::number(vexmo_.processId())})
-                            .split('\n')
-                            .value(0))
-                 .isEmpty(),
-            kWaitMs);
+        QVERIFY(desk_.WaitForSign("shown CVexmoDlg", 0));
+        window_ = desk_.Xdotool({"search", "--onlyvisible", "--pid", QString::number(vexmo_.processId())})
+                      .split('\n')
+                      .value(0);
+        QVERIFY(!window_.isEmpty());
         const QString geometry = desk_.Xdotool({"getwindowgeometry", "--shell", window_});
         QVERIFY2(geometry.contains("WIDTH=1127") && geometry.contains("HEIGHT=740"), qPrintable(geometry));
-        QTest::qWait(500);
         QFile before(desk_.ProfilePath(0));
         QVERIFY(before.copy(desk_.Path() + "/before.psf"));
         desk_.Ctl({"clear-log"});
 
-        // Enter and Escape on the window neither close it nor press anything.
+        // Enter and Escape on the window neither close it nor press anything: they reach it
+        // before the click that follows, whose report is then the only one.
         desk_.Xdotool({"windowactivate", "--sync", window_});
         desk_.Xdotool({"key", "--window", window_, "Escape", "Return"});
-        QTest::qWait(300);
-        QCOMPARE(vexmo_.state(), QProcess::Running);
-        QVERIFY(desk_.CommandLog().isEmpty());
 
         // 1000 Hz, then motion wake-up off: each reaches the mouse 20 ms later, followed by the
         // progress window, which keeps the pointer from the main window until it has closed.
+        auto mark = desk_.SignMark();
         ClickAt(kRate1000);
         QTRY_COMPARE_WITH_TIMEOUT(desk_.CommandLog().size(), 1, kWaitMs);
-        QTest::qWait(1200);
+        QCOMPARE(vexmo_.state(), QProcess::Running);
+        QVERIFY(desk_.WaitForSign("hidden CProgressBarDlg", mark));
+        mark = desk_.SignMark();
         ClickAt(kWakeup);
         QTRY_COMPARE_WITH_TIMEOUT(desk_.CommandLog().size(), 2, kWaitMs);
-        QTest::qWait(1200);
-        // Opening a section sends nothing.
+        QVERIFY(desk_.WaitForSign("hidden CProgressBarDlg", mark));
+        // Opening a section sends nothing (the whole log is compared once the program has ended).
         ClickAt(kDebounceHeader);
-        QTest::qWait(300);
-        QCOMPARE(desk_.CommandLog().size(), 2);
 
         // The close button ends the program at once, saving the profile it has not saved yet.
         ClickAt(kExit);

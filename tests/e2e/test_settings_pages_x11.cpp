@@ -16,8 +16,6 @@ namespace {
 
 using vexmo::test::RunProgram;
 constexpr int kWaitMs = vexmo::test::kDesktopWaitMs;
-// The progress window after each write keeps the pointer from the main window until it closes.
-constexpr int kProgressMs = 1300;
 
 // Design positions (scale 1), as the window lays them out at start (DPI levels and report rate
 // open).
@@ -45,14 +43,21 @@ private:
     void MoveTo(const QPoint& design)
     {
         desk_.Xdotool({"mousemove", "--window", window_, QString::number(design.x()), QString::number(design.y())});
-        // The lists answer hovering after 50 ms.
-        QTest::qWait(150);
     }
 
+    // The server delivers the move before the click.
     void ClickAt(const QPoint& design)
     {
         MoveTo(design);
         desk_.Xdotool({"click", "1"});
+    }
+
+    // Clicks, then waits for `sign` (a window come or gone) given after the click.
+    bool ClickAndWaitFor(const QPoint& design, const QString& sign)
+    {
+        const auto mark = desk_.SignMark();
+        ClickAt(design);
+        return desk_.WaitForSign(sign, mark);
     }
 
 private slots:
@@ -78,44 +83,41 @@ private slots:
         vexmo_.setProcessChannelMode(QProcess::ForwardedChannels);
         vexmo_.start(VEXMO_BIN, {});
         QVERIFY(vexmo_.waitForStarted(kWaitMs));
-        QTRY_VERIFY_WITH_TIMEOUT(
-            !(window_ = desk_.Xdotool({"search", "--onlyvisible", "--pid", QString::number(vexmo_.processId())})
-                            .split('\n')
-                            .value(0))
-                 .isEmpty(),
-            kWaitMs);
-        QTest::qWait(500);
+        QVERIFY(desk_.WaitForSign("shown CVexmoDlg", 0));
+        window_ = desk_.Xdotool({"search", "--onlyvisible", "--pid", QString::number(vexmo_.processId())})
+                      .split('\n')
+                      .value(0);
+        QVERIFY(!window_.isEmpty());
         QVERIFY(QFile(desk_.ProfilePath(0)).copy(desk_.Path() + "/before.psf"));
         desk_.Ctl({"clear-log"});
 
-        // Button 3: a function of the multimedia sub-list (mute), through the function list.
-        ClickAt(kCombo3);
+        // Button 3: a function of the multimedia sub-list (mute), through the function list. The
+        // sub-list opens once the pointer has rested on its row; each write is followed by the
+        // progress window, which keeps the pointer from the main window until it has gone.
+        QVERIFY(ClickAndWaitFor(kCombo3, "shown CFunctionListPopup"));
+        auto mark = desk_.SignMark();
         MoveTo(kCombo3Multimedia);
-        ClickAt(kMultimediaMute);
-        QTRY_COMPARE_WITH_TIMEOUT(desk_.CommandLog().size(), 1, kWaitMs);
+        QVERIFY(desk_.WaitForSign("shown CMultimediaPopup", mark));
+        QVERIFY(ClickAndWaitFor(kMultimediaMute, "hidden CProgressBarDlg"));
+        QCOMPARE(desk_.CommandLog().size(), 1);
         QVERIFY2(desk_.CommandLog().at(0).contains("80E200"), qPrintable(desk_.CommandLog().at(0)));
-        QTest::qWait(kProgressMs);
 
         // Button 4: a key combination, F5 pressed on the keyboard and Ctrl ticked.
-        ClickAt(kCombo4);
-        ClickAt(kCombo4KeyCombination);
-        QTest::qWait(400);
+        QVERIFY(ClickAndWaitFor(kCombo4, "shown CFunctionListPopup"));
+        QVERIFY(ClickAndWaitFor(kCombo4KeyCombination, "shown CShortcutDlg"));
         desk_.Xdotool({"key", "F5"});
         ClickAt(kShortcutCtrl);
-        ClickAt(kShortcutOk);
-        QTRY_COMPARE_WITH_TIMEOUT(desk_.CommandLog().size(), 2, kWaitMs);
+        QVERIFY(ClickAndWaitFor(kShortcutOk, "hidden CProgressBarDlg"));
+        QCOMPARE(desk_.CommandLog().size(), 2);
         QVERIFY2(desk_.CommandLog().at(1).contains("70013E"), qPrintable(desk_.CommandLog().at(1)));
-        QTest::qWait(kProgressMs);
 
         // DPI level 4 off.
-        ClickAt(kDpiLevel4Box);
-        QTRY_COMPARE_WITH_TIMEOUT(desk_.CommandLog().size(), 3, kWaitMs);
-        QTest::qWait(kProgressMs);
+        QVERIFY(ClickAndWaitFor(kDpiLevel4Box, "hidden CProgressBarDlg"));
+        QCOMPARE(desk_.CommandLog().size(), 3);
 
         // 250 Hz.
-        ClickAt(kRate250);
-        QTRY_COMPARE_WITH_TIMEOUT(desk_.CommandLog().size(), 4, kWaitMs);
-        QTest::qWait(kProgressMs);
+        QVERIFY(ClickAndWaitFor(kRate250, "hidden CProgressBarDlg"));
+        QCOMPARE(desk_.CommandLog().size(), 4);
 
         ClickAt(kExit);
         QVERIFY(vexmo_.waitForFinished(kWaitMs));
