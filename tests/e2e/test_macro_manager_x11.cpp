@@ -53,11 +53,19 @@ private:
         return {};
     }
 
+    // The server delivers the move before the click.
     void ClickIn(const QString& window, const QPoint& at, int button = 1)
     {
         desk_.Xdotool({"mousemove", "--window", window, QString::number(at.x()), QString::number(at.y())});
-        QTest::qWait(150);
         desk_.Xdotool({"click", QString::number(button)});
+    }
+
+    // Clicks, then waits for `sign` (a window come or gone) given after the click.
+    bool ClickAndWaitFor(const QString& window, const QPoint& at, const QString& sign, int button = 1)
+    {
+        const auto mark = desk_.SignMark();
+        ClickIn(window, at, button);
+        return desk_.WaitForSign(sign, mark);
     }
 
 private slots:
@@ -83,61 +91,56 @@ private slots:
         vexmo_.setProcessChannelMode(QProcess::ForwardedChannels);
         vexmo_.start(VEXMO_BIN, {});
         QVERIFY(vexmo_.waitForStarted(kWaitMs));
-        QString main;
-        QTRY_VERIFY_WITH_TIMEOUT(!(main = WindowOfWidth(1127)).isEmpty(), kWaitMs);
-        QTest::qWait(500);
+        QVERIFY(desk_.WaitForSign("shown CVexmoDlg", 0));
+        const QString main = WindowOfWidth(1127);
+        QVERIFY(!main.isEmpty());
 
-        ClickIn(main, kMacroManagerButton);
-        QString manager;
-        QTRY_VERIFY_WITH_TIMEOUT(!(manager = WindowOfWidth(528)).isEmpty(), kWaitMs);
-        QTest::qWait(300);
+        QVERIFY(ClickAndWaitFor(main, kMacroManagerButton, "shown CMacroManagerDlg"));
+        const QString manager = WindowOfWidth(528);
+        QVERIFY(!manager.isEmpty());
 
         // Right click in the empty tree: the menu opens at the pointer; its first row is
         // "New macro".
-        ClickIn(manager, kTreeInside, 3);
-        QString menu;
-        QTRY_VERIFY_WITH_TIMEOUT(!(menu = WindowOfWidth(162)).isEmpty(), kWaitMs);
-        ClickIn(manager, kTreeInside + QPoint(60, 11));
-
-        QString nameDialog;
-        QTRY_VERIFY_WITH_TIMEOUT(!(nameDialog = WindowOfWidth(319)).isEmpty(), kWaitMs);
+        QVERIFY(ClickAndWaitFor(manager, kTreeInside, "shown CMacroMenuPopup", 3));
+        QVERIFY(ClickAndWaitFor(manager, kTreeInside + QPoint(60, 11), "shown CMacroKeyOrFolderNameDlg"));
+        const QString nameDialog = WindowOfWidth(319);
+        QVERIFY(!nameDialog.isEmpty());
         desk_.Xdotool({"windowfocus", "--sync", nameDialog});
-        QTest::qWait(200);
+        // Escape does not close it; Enter is OK. (Had Escape closed it, no macro would be named
+        // "Jump" in the library checked at the end.)
+        auto mark = desk_.SignMark();
         desk_.Xdotool({"type", "--delay", "40", "Jump"});
-        // Escape does not close it; Enter is OK.
-        desk_.Xdotool({"key", "Escape"});
-        QTest::qWait(200);
-        QVERIFY(!WindowOfWidth(319).isEmpty());
-        desk_.Xdotool({"key", "Return"});
-        QTRY_VERIFY_WITH_TIMEOUT(WindowOfWidth(319).isEmpty(), kWaitMs);
+        desk_.Xdotool({"key", "Escape", "Return"});
+        QVERIFY(desk_.WaitForSign("hidden CMacroKeyOrFolderNameDlg", mark));
+        QCOMPARE(desk_.Signs().mid(mark).count("hidden CMacroKeyOrFolderNameDlg"), 1);
 
         // Record real keys into it: Return goes into the macro instead of pressing anything, and
-        // the recording ends only by the record button.
+        // the recording ends only by the record button. The server hands the program the clicks
+        // and the keys in the order they were made, so each reaches it in its turn.
         ClickIn(manager, kTreeFirstRow);
-        QTest::qWait(200);
         ClickIn(manager, kRecordButton);
-        QTest::qWait(300);
         desk_.Xdotool({"key", "--delay", "120", "a", "Return", "b"});
-        QTest::qWait(300);
-        QVERIFY(!WindowOfWidth(528).isEmpty());
         ClickIn(manager, kRecordButton);
-        QTest::qWait(300);
 
+        // Closing the manager arms an apply, which sends the buttons' macros again where they
+        // changed.
+        mark = desk_.SignMark();
         ClickIn(manager, kManagerClose);
-        QTRY_VERIFY_WITH_TIMEOUT(WindowOfWidth(528).isEmpty(), kWaitMs);
+        QVERIFY(desk_.WaitForSign("applied", mark));
+        // Return did not close the manager: only its close button did.
+        QCOMPARE(desk_.Signs().mid(mark).count("hidden CMacroManagerDlg"), 1);
+        QCOMPARE(desk_.Signs().count("hidden CMacroManagerDlg"), 1);
 
         // Give it to button 2: its function list, the macro row, the select dialog, "Jump". The
         // mouse then holds the macro, downloaded, and button 2 plays it.
-        QTest::qWait(1200); // the progress window of the apply that followed the manager
-        ClickIn(main, kCombo2);
-        QTRY_VERIFY_WITH_TIMEOUT(!WindowOfWidth(162).isEmpty(), kWaitMs);
-        ClickIn(main, kMacroRow);
-        QString select;
-        QTRY_VERIFY_WITH_TIMEOUT(!(select = WindowOfWidth(528)).isEmpty(), kWaitMs);
-        QTest::qWait(300);
+        QVERIFY(ClickAndWaitFor(main, kCombo2, "shown CFunctionListPopup"));
+        QVERIFY(ClickAndWaitFor(main, kMacroRow, "shown CMacroSelectDlg"));
+        const QString select = WindowOfWidth(528);
+        QVERIFY(!select.isEmpty());
         ClickIn(select, kTreeFirstRow);
+        mark = desk_.SignMark();
         ClickIn(select, kSelectChoose);
-        QTRY_VERIFY_WITH_TIMEOUT(WindowOfWidth(528).isEmpty(), kWaitMs);
+        QVERIFY(desk_.WaitForSign("hidden CMacroSelectDlg", mark));
         const auto state = [&] {
             return RunProgram(VEXMO_SIM_BIN, {"ctl", "--socket", desk_.Socket(), "state"}, desk_.Env()).split('\n');
         };
@@ -147,7 +150,7 @@ private slots:
         const QString events = state().filter(QRegularExpression("^macro1\\.events=")).value(0);
         for (const char* usage : {"04", "28", "05"})
             QVERIFY2(events.contains(usage), qPrintable(events));
-        QTest::qWait(1200);
+        QVERIFY(desk_.WaitForSign("hidden CProgressBarDlg", mark));
 
         ClickIn(main, kMainExit);
         QVERIFY(vexmo_.waitForFinished(kWaitMs));

@@ -4,6 +4,7 @@
 
 #include "core/language_texts.h"
 #include "core/process_values.h"
+#include "core/test_signs.h"
 #include "data/profile_file.h"
 #include "data/profile_record.h"
 #include "data/profile_store.h"
@@ -154,6 +155,7 @@ void CVexmoDlg::ApplyNow()
     SetTimer(kTimerDeferredSave, kSaveDelayMs);
     ApplyProfileToWindow();
     applying_ = false;
+    TestSign("applied");
 }
 
 void CVexmoDlg::ShowProgress()
