@@ -1,6 +1,7 @@
 #include "app/vexmo_app.h"
 
 #include "app/window_signs.h"
+#include "core/test_signs.h"
 #include "gui/main/vexmo_dlg.h"
 #include "platform/base/system_clock.h"
 #include "platform/device_services.h"
@@ -22,6 +23,7 @@ constexpr int kEndingCopyWaitMs = 5000;
 
 bool WaitForInstanceLock(SingleInstance& instance)
 {
+    TestSign("waiting for the copy that ends");
     QElapsedTimer waited;
     waited.start();
     while (waited.elapsed() < kEndingCopyWaitMs) {

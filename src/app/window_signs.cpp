@@ -32,7 +32,8 @@ protected:
             // A window deleted while shown may never see its hide.
             connect(widget, &QObject::destroyed, this, [this, widget] { Gone(widget); });
             TestSign("shown " + name.toStdString());
-        } else if (type == QEvent::Hide) {
+        } else if (type == QEvent::Hide && !widget->isMinimized()) {
+            // A minimised window is still the program's window on the screen ("minimised").
             Gone(widget);
         }
         return false;

@@ -1,7 +1,7 @@
 #pragma once
 // Tells the end-to-end tests (core/test_signs.h) when a top-level window of the program is on
 // the screen ("shown <class>", at its first paint after being shown, when the server has mapped
-// it) and when it has gone ("hidden <class>").
+// it) and when it has gone ("hidden <class>"; a minimised window has not gone).
 
 namespace vexmo {
 

@@ -85,24 +85,28 @@ private slots:
         QProcess vexmo;
         StartVexmo(vexmo);
         const QString main = QStringLiteral("1127x740+396+170");
-        QTRY_VERIFY_WITH_TIMEOUT(Windows(vexmo.processId()).contains(main), kWaitMs);
-        QTest::qWait(300);
+        QVERIFY(desk_.WaitForSign("shown CVexmoDlg", 0));
+        QVERIFY(Windows(vexmo.processId()).contains(main));
         QVERIFY(Profile(0).contains("\tCurrentDPILevelValue=01\n"));
 
         // No tray on this display: the minimise button must not hide the window where nothing
         // could bring it back (without a window manager, minimising leaves it on screen).
+        auto mark = desk_.SignMark();
         Click(kMinimise);
-        QTest::qWait(500);
+        QVERIFY(desk_.WaitForSign("minimised", mark));
+        QVERIFY(!desk_.Signs().mid(mark).contains("hidden CVexmoDlg"));
         QVERIFY(Windows(vexmo.processId()).contains(main));
 
         // The DPI button: the display appears in the bottom-right corner and goes by itself.
         const QString osd = QStringLiteral("180x140+1740+940");
+        mark = desk_.SignMark();
         QCOMPARE(desk_.Ctl({"dpi-button", "4", "8"}), QString());
-        QTRY_VERIFY_WITH_TIMEOUT(Windows(vexmo.processId()).contains(osd), kWaitMs);
+        QVERIFY(desk_.WaitForSign("shown COSDDialog", mark));
         QElapsedTimer shown;
         shown.start();
-        QTRY_VERIFY_WITH_TIMEOUT(!Windows(vexmo.processId()).contains(osd), kWaitMs);
-        // 1.8 s after the change, give or take the polling here.
+        QVERIFY(Windows(vexmo.processId()).contains(osd));
+        QVERIFY(desk_.WaitForSign("hidden COSDDialog", mark));
+        // 1.8 s after the change, give or take the time the sign takes to be seen here.
         QVERIFY2(shown.elapsed() > 1000 && shown.elapsed() < 4000, qPrintable(QString::number(shown.elapsed())));
         QVERIFY(Windows(vexmo.processId()).contains(main));
 
@@ -115,9 +119,14 @@ private slots:
         // gone and ends, or (on a busy machine) it looked only once the mouse was back and goes on
         // whole; never half-way. Gone for good, it saves the mouse's change, which no apply had
         // saved, and ends.
+        mark = desk_.SignMark();
         desk_.Ctl({"unplug", "cable"});
         desk_.Ctl({"plug", "cable"});
-        if (!vexmo.waitForFinished(3000)) {
+        const auto wentOn = [&] {
+            return desk_.Signs().mid(mark).filter(QRegularExpression("^removal: ")).size() > 0;
+        };
+        QVERIFY(QTest::qWaitFor([&] { return vexmo.state() == QProcess::NotRunning || wentOn(); }, kWaitMs));
+        if (vexmo.state() != QProcess::NotRunning) {
             QVERIFY(Windows(vexmo.processId()).contains(main));
             desk_.Ctl({"unplug", "cable"});
             QVERIFY(vexmo.waitForFinished(kWaitMs));
@@ -135,13 +144,15 @@ private slots:
         // The lock is held by a copy that no longer listens: the new copy waits for it.
         QLockFile ending(desk_.Path() + "/run/20210610 Mouse 33XX.lock");
         QVERIFY(ending.tryLock(0));
+        auto mark = desk_.SignMark();
         QProcess vexmo;
         StartVexmo(vexmo);
-        QTest::qWait(1500);
+        QVERIFY(desk_.WaitForSign("waiting for the copy that ends", mark));
         QCOMPARE(vexmo.state(), QProcess::Running);
         QVERIFY(Windows(vexmo.processId()).isEmpty());
         ending.unlock();
-        QTRY_VERIFY_WITH_TIMEOUT(Windows(vexmo.processId()).contains("1127x740+396+170"), kWaitMs);
+        QVERIFY(desk_.WaitForSign("shown CVexmoDlg", mark));
+        QVERIFY(Windows(vexmo.processId()).contains("1127x740+396+170"));
 
         // A copy that finds this one listening asks it to come forward and ends at once.
         QProcess second;
@@ -171,38 +182,39 @@ private slots:
         tray.start("trayer", {"--edge", "bottom", "--align", "right", "--widthtype", "pixel", "--width", "200",
                               "--height", "32", "--transparent", "false"});
         QVERIFY(tray.waitForStarted(kWaitMs));
-        QTest::qWait(800);
+        auto mark = desk_.SignMark();
         QProcess vexmo;
         StartVexmo(vexmo);
         const QString main = QStringLiteral("1127x740+396+170");
-        QTRY_VERIFY_WITH_TIMEOUT(Windows(vexmo.processId()).contains(main), kWaitMs);
-        // The icon docks in the tray: a small window of the program in the panel's strip.
+        QVERIFY(desk_.WaitForSign("shown CVexmoDlg", mark));
+        QVERIFY(Windows(vexmo.processId()).contains(main));
+        // The icon docks in the tray (whenever the tray comes up): a small window of the program,
+        // painted once embedded in the panel's strip.
+        QVERIFY(desk_.WaitForSign("shown QSystemTrayIconSys", mark));
         QString icon;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [&] {
-                for (const QString& w : Windows(vexmo.processId())) {
-                    const QStringList parts = w.split(QRegularExpression("[x+]"));
-                    if (parts.size() == 4 && parts[3].toInt() >= 1040 && parts[0].toInt() < 64)
-                        icon = w;
-                }
-                return !icon.isEmpty();
-            }(),
-            kWaitMs);
+        for (const QString& w : Windows(vexmo.processId())) {
+            const QStringList parts = w.split(QRegularExpression("[x+]"));
+            if (parts.size() == 4 && parts[3].toInt() >= 1040 && parts[0].toInt() < 64)
+                icon = w;
+        }
+        QVERIFY2(!icon.isEmpty(), qPrintable(Windows(vexmo.processId()).join(' ')));
         const QStringList parts = icon.split(QRegularExpression("[x+]"));
         const QPoint iconCentre(parts[2].toInt() + parts[0].toInt() / 2, parts[3].toInt() + parts[1].toInt() / 2);
 
+        mark = desk_.SignMark();
         Click(kMinimise);
-        QTRY_VERIFY_WITH_TIMEOUT(!Windows(vexmo.processId()).contains(main), kWaitMs);
-        // A double click brings it back; on a busy machine the tray may take the first one late.
-        for (int attempt = 0; attempt < 3 && !Windows(vexmo.processId()).contains(main); ++attempt) {
-            Click(iconCentre, 1, 2);
-            QTest::qWait(1500);
-        }
-        QTRY_VERIFY_WITH_TIMEOUT(Windows(vexmo.processId()).contains(main), kWaitMs);
+        QVERIFY(desk_.WaitForSign("hidden CVexmoDlg", mark));
+        QVERIFY(!Windows(vexmo.processId()).contains(main));
+        // A double click brings it back.
+        mark = desk_.SignMark();
+        Click(iconCentre, 1, 2);
+        QVERIFY(desk_.WaitForSign("shown CVexmoDlg", mark));
+        QVERIFY(Windows(vexmo.processId()).contains(main));
 
         // The menu's second item ends the program.
+        mark = desk_.SignMark();
         Click(iconCentre, 3);
-        QTest::qWait(500);
+        QVERIFY(desk_.WaitForSign("shown QMenu", mark));
         desk_.Xdotool({"key", "Up", "Return"});
         QVERIFY(vexmo.waitForFinished(kWaitMs));
         QCOMPARE(vexmo.exitCode(), 0);

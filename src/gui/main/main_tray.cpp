@@ -2,6 +2,7 @@
 // from its menu, and is where the minimise button hides the window to, where the desktop has a
 // tray at all.
 
+#include "core/test_signs.h"
 #include "gui/main/vexmo_dlg.h"
 #include "platform/tray_icon.h"
 #include "ui/image_loading.h"
@@ -82,10 +83,12 @@ void CVexmoDlg::OnTrayIcon(WParam wParam, LParam lParam)
 void CVexmoDlg::OnMinimiseButton()
 {
     // Hidden only where the icon can bring it back; elsewhere nobody could.
-    if (tray_ && tray_->IsAdded() && tray_->HostAvailable())
+    if (tray_ && tray_->IsAdded() && tray_->HostAvailable()) {
         hide();
-    else
+    } else {
         showMinimized();
+        TestSign("minimised");
+    }
 }
 
 } // namespace vexmo

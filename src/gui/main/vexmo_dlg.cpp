@@ -2,6 +2,7 @@
 
 #include "core/language_texts.h"
 #include "core/process_values.h"
+#include "core/test_signs.h"
 #include "core/text_format.h"
 #include "data/dpi_tables.h"
 #include "data/profile_record.h"
@@ -237,8 +238,12 @@ void CVexmoDlg::OnDeviceArrival()
 
 void CVexmoDlg::OnDeviceRemoval()
 {
-    if (Ending || !link_ || (!link_->CableLink.FeaturePresent && !link_->ReceiverLink.FeaturePresent))
+    if (Ending)
         return;
+    if (!link_ || (!link_->CableLink.FeaturePresent && !link_->ReceiverLink.FeaturePresent)) {
+        TestSign("removal: no link to look at");
+        return;
+    }
     link_->RescanDevices();
     StatusTick = 19;
     if (!link_->Connected) {
@@ -247,7 +252,9 @@ void CVexmoDlg::OnDeviceRemoval()
         WindowEnabled = 0;
         hide();
         EndRun();
+        return;
     }
+    TestSign("removal: the mouse is still there");
 }
 
 void CVexmoDlg::OnDestroy()
