@@ -3,6 +3,8 @@
 // folders, and the simulated mouse serving on a socket among them; with the environment the
 // program under test runs in, and the simulator's and xdotool's commands.
 
+#include "program_signs.h"
+#include "sim_mouse.h"
 #include "xvfb_server.h"
 
 #include <QDir>
@@ -15,25 +17,6 @@
 #include <QTest>
 
 namespace vexmo::test {
-
-inline constexpr int kDesktopWaitMs = 15000;
-
-// Runs a program to its end, bounded by kDesktopWaitMs; its standard output, trimmed. `exitCode`
-// gets the exit code, or -1 when the program crashed or had to be killed.
-inline QString RunProgram(const QString& program, const QStringList& args, const QProcessEnvironment& env,
-                          int* exitCode = nullptr)
-{
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.start(program, args);
-    if (!p.waitForFinished(kDesktopWaitMs)) {
-        p.kill();
-        p.waitForFinished();
-    }
-    if (exitCode)
-        *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
 
 class DesktopSession {
 public:
@@ -56,31 +39,18 @@ public:
         display_ = xvfb_.Start("1920x1080x24");
         if (display_.isEmpty())
             return false;
-        sim_.start(VEXMO_SIM_BIN, QStringList{"serve", "--socket", Socket()} + simOptions);
-        if (!sim_.waitForStarted(kDesktopWaitMs))
-            return false;
-        // The simulator says "ready <socket>" once it takes connections.
-        QByteArray said;
-        while (!said.contains('\n') && sim_.waitForReadyRead(kDesktopWaitMs))
-            said += sim_.readAllStandardOutput();
-        return said.startsWith("ready ");
+        return sim_.Start(Socket(), simOptions);
     }
 
     void Stop()
     {
-        if (sim_.state() != QProcess::NotRunning) {
-            Ctl({"quit"});
-            if (!sim_.waitForFinished(kDesktopWaitMs))
-                sim_.kill();
-            sim_.waitForFinished();
-        }
+        sim_.Stop();
         xvfb_.Stop();
     }
 
     QString Path() const { return dir_.path(); }
     QString Socket() const { return dir_.path() + "/sim.sock"; }
     QString DataFolder() const { return dir_.path() + "/config/QuorvaneData20230718A/config/"; }
-    QString SignsPath() const { return dir_.path() + "/signs"; }
     QString ProfilePath(int slot) const { return DataFolder() + QStringLiteral("default%1.psf").arg(slot); }
 
     // The environment of the program under test: this desktop's folders, display and mouse.
@@ -90,53 +60,31 @@ public:
         env.insert("XDG_CONFIG_HOME", dir_.path() + "/config");
         env.insert("XDG_RUNTIME_DIR", dir_.path() + "/run");
         env.insert("VEXMO_MOUSE_SIM", Socket());
-        env.insert("VEXMO_TEST_SIGNS", SignsPath());
+        env.insert("VEXMO_TEST_SIGNS", signs_.Path());
         env.insert("DISPLAY", display_);
         env.insert("QT_QPA_PLATFORM", "xcb");
         env.remove("WAYLAND_DISPLAY");
         return env;
     }
 
-    QString Ctl(const QStringList& command) const
-    {
-        return RunProgram(VEXMO_SIM_BIN, QStringList{"ctl", "--socket", Socket()} + command, Env());
-    }
+    const SimulatedMouse& Mouse() const { return sim_; }
+    QString Ctl(const QStringList& command) const { return sim_.Ctl(command); }
     QString Xdotool(const QStringList& args) const { return RunProgram("xdotool", args, Env()); }
 
     // The feature reports the simulated mouse got, identity queries left out, as upper-case hex.
-    QStringList CommandLog() const
-    {
-        QStringList out;
-        for (const QString& line : Ctl({"log"}).split('\n', Qt::SkipEmptyParts)) {
-            const QStringList fields = line.split(' ');
-            if (fields.size() >= 2 && !fields[1].startsWith("0c0120", Qt::CaseInsensitive))
-                out << fields[1].toUpper();
-        }
-        return out;
-    }
+    QStringList CommandLog() const { return sim_.CommandLog(); }
 
-    // The signs the programs of this desktop gave so far (VEXMO_TEST_SIGNS), one a line:
-    // "shown <class>" and "hidden <class>" for their windows, and the moments they name.
-    QStringList Signs() const
-    {
-        QFile file(SignsPath());
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
-    }
-    // Where the signs stand now: a later WaitForSign looks only at what comes after.
-    qsizetype SignMark() const { return Signs().size(); }
-    // Waits until `sign` has been given after `mark`, for kDesktopWaitMs at most; false if not.
-    bool WaitForSign(const QString& sign, qsizetype mark) const
-    {
-        return QTest::qWaitFor([&] { return Signs().indexOf(sign, mark) >= 0; }, kDesktopWaitMs);
-    }
+    // The signs the programs of this desktop give (VEXMO_TEST_SIGNS).
+    const ProgramSigns& Signs() const { return signs_; }
+    qsizetype SignMark() const { return signs_.Mark(); }
+    bool WaitForSign(const QString& sign, qsizetype mark) const { return signs_.WaitFor(sign, mark); }
 
 private:
     QTemporaryDir dir_;
     QString display_;
     XvfbServer xvfb_;
-    QProcess sim_;
+    SimulatedMouse sim_;
+    ProgramSigns signs_{dir_.path() + "/signs"};
 };
 
 } // namespace vexmo::test

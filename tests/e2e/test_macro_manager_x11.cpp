@@ -112,7 +112,7 @@ private slots:
         desk_.Xdotool({"type", "--delay", "40", "Jump"});
         desk_.Xdotool({"key", "Escape", "Return"});
         QVERIFY(desk_.WaitForSign("hidden CMacroKeyOrFolderNameDlg", mark));
-        QCOMPARE(desk_.Signs().mid(mark).count("hidden CMacroKeyOrFolderNameDlg"), 1);
+        QCOMPARE(desk_.Signs().Lines().mid(mark).count("hidden CMacroKeyOrFolderNameDlg"), 1);
 
         // Record real keys into it: Return goes into the macro instead of pressing anything, and
         // the recording ends only by the record button. The server hands the program the clicks
@@ -128,8 +128,8 @@ private slots:
         ClickIn(manager, kManagerClose);
         QVERIFY(desk_.WaitForSign("applied", mark));
         // Return did not close the manager: only its close button did.
-        QCOMPARE(desk_.Signs().mid(mark).count("hidden CMacroManagerDlg"), 1);
-        QCOMPARE(desk_.Signs().count("hidden CMacroManagerDlg"), 1);
+        QCOMPARE(desk_.Signs().Lines().mid(mark).count("hidden CMacroManagerDlg"), 1);
+        QCOMPARE(desk_.Signs().Lines().count("hidden CMacroManagerDlg"), 1);
 
         // Give it to button 2: its function list, the macro row, the select dialog, "Jump". The
         // mouse then holds the macro, downloaded, and button 2 plays it.
@@ -142,7 +142,7 @@ private slots:
         ClickIn(select, kSelectChoose);
         QVERIFY(desk_.WaitForSign("hidden CMacroSelectDlg", mark));
         const auto state = [&] {
-            return RunProgram(VEXMO_SIM_BIN, {"ctl", "--socket", desk_.Socket(), "state"}, desk_.Env()).split('\n');
+            return desk_.Mouse().StateLines();
         };
         QTRY_VERIFY_WITH_TIMEOUT(state().contains("macro1.status=complete"), kWaitMs);
         QVERIFY2(state().filter(QRegularExpression("^slot1=90 ")).size() == 1, qPrintable(state().join(' ')));

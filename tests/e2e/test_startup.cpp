@@ -1,6 +1,10 @@
 // vexmo and vexmo-mouse-sim as separate processes, the way a user runs them.
 
+#include "program_signs.h"
+#include "sim_mouse.h"
+
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -9,7 +13,7 @@
 
 namespace {
 
-constexpr int kWaitMs = 10000;
+constexpr int kWaitMs = vexmo::test::kDesktopWaitMs;
 
 } // namespace
 
@@ -19,7 +23,8 @@ class TestStartup : public QObject {
 private:
     std::unique_ptr<QTemporaryDir> dir_;
     QString socket_;
-    std::unique_ptr<QProcess> sim_;
+    std::unique_ptr<vexmo::test::SimulatedMouse> sim_;
+    vexmo::test::ProgramSigns signs_;
     std::vector<std::unique_ptr<QProcess>> programs_;
 
     QProcessEnvironment Env() const
@@ -28,30 +33,20 @@ private:
         env.insert("XDG_CONFIG_HOME", dir_->path() + "/config");
         env.insert("XDG_RUNTIME_DIR", dir_->path() + "/run");
         env.insert("VEXMO_MOUSE_SIM", socket_);
+        env.insert("VEXMO_TEST_SIGNS", signs_.Path());
         env.insert("QT_QPA_PLATFORM", "offscreen");
         return env;
     }
 
+    // A control command's output, or why it failed.
     QString Ctl(const QStringList& command)
     {
-        QProcess ctl;
-        ctl.start(VEXMO_SIM_BIN, QStringList{"ctl", "--socket", socket_} + command);
-        if (!ctl.waitForFinished(kWaitMs) || ctl.exitCode() != 0)
-            return QString("ctl failed: ") + ctl.readAllStandardError();
-        return QString::fromUtf8(ctl.readAllStandardOutput());
+        int code = -1;
+        const QString out = sim_->Ctl(command, &code);
+        return code == 0 ? out : QStringLiteral("ctl failed with %1").arg(code);
     }
 
-    // Identity queries (command 0x20) the simulated mouse has received.
-    int Queries()
-    {
-        int n = 0;
-        for (const QString& line : Ctl({"log"}).split('\n', Qt::SkipEmptyParts)) {
-            const QStringList fields = line.split(' ');
-            if (fields.size() >= 2 && fields[1].startsWith("0c0120", Qt::CaseInsensitive))
-                ++n;
-        }
-        return n;
-    }
+    int Queries() { return sim_->IdentityQueries(); }
 
     QProcess* StartVexmo()
     {
@@ -65,10 +60,8 @@ private:
 
     void StartSim(const QStringList& options)
     {
-        sim_ = std::make_unique<QProcess>();
-        sim_->start(VEXMO_SIM_BIN, QStringList{"serve", "--socket", socket_} + options);
-        QVERIFY(sim_->waitForStarted(kWaitMs));
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(socket_), kWaitMs);
+        sim_ = std::make_unique<vexmo::test::SimulatedMouse>();
+        QVERIFY(sim_->Start(socket_, options));
     }
 
 private slots:
@@ -78,6 +71,7 @@ private slots:
         QDir().mkpath(dir_->path() + "/run");
         QFile::setPermissions(dir_->path() + "/run", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         socket_ = dir_->path() + "/sim.sock";
+        signs_ = vexmo::test::ProgramSigns(dir_->path() + "/signs");
     }
 
     void cleanup()
@@ -89,12 +83,7 @@ private slots:
             }
         }
         programs_.clear();
-        if (sim_) {
-            Ctl({"quit"});
-            if (!sim_->waitForFinished(kWaitMs))
-                sim_->kill();
-            sim_.reset();
-        }
+        sim_.reset();
     }
 
     void identityQueryAndSecondInstance()
@@ -123,8 +112,9 @@ private slots:
         StartSim({"--cable", "--receiver"});
         QProcess* vexmo = StartVexmo();
         QTRY_COMPARE_WITH_TIMEOUT(Queries(), 1, kWaitMs);
+        const auto mark = signs_.Mark();
         QCOMPARE(Ctl({"unplug", "cable"}), QString());
-        QTest::qWait(500);
+        QVERIFY(signs_.WaitFor("removal: the mouse is still there", mark));
         QCOMPARE(vexmo->state(), QProcess::Running); // the receiver is still there
         Ctl({"unplug", "receiver"});
         QVERIFY(vexmo->waitForFinished(kWaitMs));
@@ -136,8 +126,7 @@ private slots:
         StartSim({"--cable"});
         QProcess* vexmo = StartVexmo();
         QTRY_COMPARE_WITH_TIMEOUT(Queries(), 1, kWaitMs);
-        sim_->kill();
-        sim_->waitForFinished(kWaitMs);
+        sim_->Kill();
         sim_.reset();
         // The mouse is gone with it: the program ends, without crashing or hanging.
         QVERIFY(vexmo->waitForFinished(kWaitMs));

@@ -94,7 +94,7 @@ private slots:
         auto mark = desk_.SignMark();
         Click(kMinimise);
         QVERIFY(desk_.WaitForSign("minimised", mark));
-        QVERIFY(!desk_.Signs().mid(mark).contains("hidden CVexmoDlg"));
+        QVERIFY(!desk_.Signs().Lines().mid(mark).contains("hidden CVexmoDlg"));
         QVERIFY(Windows(vexmo.processId()).contains(main));
 
         // The DPI button: the display appears in the bottom-right corner and goes by itself.
@@ -123,7 +123,7 @@ private slots:
         desk_.Ctl({"unplug", "cable"});
         desk_.Ctl({"plug", "cable"});
         const auto wentOn = [&] {
-            return desk_.Signs().mid(mark).filter(QRegularExpression("^removal: ")).size() > 0;
+            return desk_.Signs().Lines().mid(mark).filter(QRegularExpression("^removal: ")).size() > 0;
         };
         QVERIFY(QTest::qWaitFor([&] { return vexmo.state() == QProcess::NotRunning || wentOn(); }, kWaitMs));
         if (vexmo.state() != QProcess::NotRunning) {

@@ -1,6 +1,9 @@
 // vexmoctl against vexmo-mouse-sim: what it sends, at what pace, and what the mouse then holds.
 
+#include "sim_mouse.h"
+
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -8,7 +11,7 @@
 
 namespace {
 
-constexpr int kWaitMs = 15000;
+constexpr int kWaitMs = vexmo::test::kDesktopWaitMs;
 const QString kProfile = QStringLiteral(VEXMO_TEST_DATA "/custom.psf");
 // custom.psf with button 2 playing the macro "Greeting" (identity 1) of macros.mlf.
 const QString kMacroProfile = QStringLiteral(VEXMO_TEST_DATA "/macro.psf");
@@ -28,7 +31,7 @@ class TestVexmoctl : public QObject {
 private:
     std::unique_ptr<QTemporaryDir> dir_;
     QString socket_;
-    std::unique_ptr<QProcess> sim_;
+    std::unique_ptr<vexmo::test::SimulatedMouse> sim_;
 
     // The user's own files live below the test's folder, never in the real home.
     void Start(QProcess& p, const QString& program, const QStringList& args, bool withSim = true)
@@ -89,53 +92,27 @@ private:
         return r.out.split('\n', Qt::SkipEmptyParts);
     }
 
-    QStringList CommandReports()
-    {
-        QStringList reports;
-        for (const auto& c : Commands())
-            reports.append(c.second);
-        return reports;
-    }
+    QStringList CommandReports() { return sim_->CommandLog(); }
 
     Run Ctl(const QStringList& command) { return Exec(VEXMO_SIM_BIN, QStringList{"ctl", "--socket", socket_} + command); }
 
     // The simulator's log: time stamp and report of every command, identity queries left out.
-    QList<QPair<qint64, QString>> Commands()
-    {
-        QList<QPair<qint64, QString>> commands;
-        for (const QString& line : Ctl({"log"}).out.split('\n', Qt::SkipEmptyParts)) {
-            const QStringList f = line.split(' ');
-            if (f.size() >= 2 && !f[1].startsWith("0c0120", Qt::CaseInsensitive))
-                commands.append({f[0].toLongLong(), f[1].toUpper()});
-        }
-        return commands;
-    }
+    QList<QPair<qint64, QString>> Commands() { return sim_->Commands(); }
 
-    QString State(const QString& key)
-    {
-        for (const QString& line : Ctl({"state"}).out.split('\n', Qt::SkipEmptyParts)) {
-            if (line.startsWith(key + "="))
-                return line.mid(key.size() + 1);
-        }
-        return "missing";
-    }
+    QString State(const QString& key) { return sim_->State(key); }
 
 private slots:
     void init()
     {
         dir_ = std::make_unique<QTemporaryDir>();
         socket_ = dir_->path() + "/sim.sock";
-        sim_ = std::make_unique<QProcess>();
-        sim_->start(VEXMO_SIM_BIN, {"serve", "--socket", socket_, "--cable", "--sensor", "0x12"});
-        QVERIFY(sim_->waitForStarted(kWaitMs));
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(socket_), kWaitMs);
+        sim_ = std::make_unique<vexmo::test::SimulatedMouse>();
+        QVERIFY(sim_->Start(socket_, {"--cable", "--sensor", "0x12"}));
     }
 
     void cleanup()
     {
-        Ctl({"quit"});
-        if (!sim_->waitForFinished(kWaitMs))
-            sim_->kill();
+        sim_.reset();
     }
 
     void applyLeavesTheMouseHoldingTheProfile()
