@@ -16,6 +16,7 @@
 #include "sim_mouse.h"
 
 #include "build_folder.h"
+#include "instant_clock.h"
 
 #include <QApplication>
 #include <QDir>
@@ -68,14 +69,7 @@ protected:
     }
 };
 
-class InstantClock final : public Clock {
-public:
-    void SleepMs(unsigned ms) override { now_ += ms; }
-    uint64_t NowMs() override { return now_; }
-
-private:
-    std::atomic<uint64_t> now_{0};
-};
+using vexmo::test::InstantClock;
 
 MainWindowServices Services(HidBackend& backend, Clock& clock)
 {

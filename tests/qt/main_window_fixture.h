@@ -10,6 +10,7 @@
 #include "platform/file_dialogs.h"
 #include "platform/tray_icon.h"
 #include "ui/attention_dlg.h"
+#include "instant_clock.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -22,14 +23,7 @@
 
 namespace vexmo::testing {
 
-class InstantClock final : public Clock {
-public:
-    void SleepMs(unsigned ms) override { now_ += ms; }
-    uint64_t NowMs() override { return now_; }
-
-private:
-    std::atomic<uint64_t> now_{0};
-};
+using vexmo::test::InstantClock;
 
 class FakeTray final : public TrayIcon {
 public:

@@ -14,6 +14,7 @@
 #include "gui/status/progress_bar_dlg.h"
 #include "sim_mouse.h"
 #include "ui/attention_dlg.h"
+#include "instant_clock.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -25,16 +26,6 @@
 #include <vector>
 
 namespace vexmo::test {
-
-// Device waits cost nothing.
-class InstantClock final : public Clock {
-public:
-    void SleepMs(unsigned ms) override { now_ += ms; }
-    uint64_t NowMs() override { return now_; }
-
-private:
-    std::atomic<uint64_t> now_{0};
-};
 
 class MainWindowHarness {
 public:

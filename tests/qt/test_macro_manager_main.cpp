@@ -8,6 +8,7 @@
 #include "gui/macros/macro_value_dialogs.h"
 #include "gui/main/main_ids.h"
 #include "gui/main/vexmo_dlg.h"
+#include "instant_clock.h"
 #include "macros/macro_library_file.h"
 #include "macros/macro_model.h"
 #include "resources/init_resources.h"
@@ -25,14 +26,7 @@ using namespace vexmo;
 
 namespace {
 
-class InstantClock final : public Clock {
-public:
-    void SleepMs(unsigned ms) override { now_ += ms; }
-    uint64_t NowMs() override { return now_; }
-
-private:
-    std::atomic<uint64_t> now_{0};
-};
+using vexmo::test::InstantClock;
 
 } // namespace
 

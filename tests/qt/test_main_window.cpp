@@ -13,6 +13,7 @@
 #include "gui/main/vexmo_dlg.h"
 #include "gui/settings/firmware_reset_dlg.h"
 #include "gui/status/progress_bar_dlg.h"
+#include "instant_clock.h"
 #include "platform/base/mouse_access.h"
 #include "resources/init_resources.h"
 #include "sim_backend.h"
@@ -40,21 +41,7 @@ using namespace vexmo;
 
 namespace {
 
-// Device waits cost nothing here; `onSleep` lets a test act in the middle of an apply.
-class InstantClock final : public Clock {
-public:
-    void SleepMs(unsigned ms) override
-    {
-        now_ += ms;
-        if (onSleep)
-            onSleep();
-    }
-    uint64_t NowMs() override { return now_; }
-    std::function<void()> onSleep;
-
-private:
-    std::atomic<uint64_t> now_{0};
-};
+using vexmo::test::InstantClock;
 
 QPoint Centre(const CControlBase* control)
 {

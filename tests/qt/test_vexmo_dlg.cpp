@@ -7,6 +7,7 @@
 #include "data/settings_store.h"
 #include "device/device_link.h"
 #include "gui/main/vexmo_dlg.h"
+#include "instant_clock.h"
 #include "sim_backend.h"
 #include "sim_mouse.h"
 
@@ -21,14 +22,7 @@ using namespace vexmo;
 namespace {
 
 // Device waits cost nothing here; the log's clock still advances so spacing stays visible.
-class InstantClock final : public Clock {
-public:
-    void SleepMs(unsigned ms) override { now_ += ms; }
-    uint64_t NowMs() override { return now_; }
-
-private:
-    uint64_t now_ = 0;
-};
+using vexmo::test::InstantClock;
 
 int CountQueries(const SimMouse& mouse)
 {

@@ -1,0 +1,29 @@
+#pragma once
+// The device link's clock in tests: every wait is over at once, and the time moves on by it.
+// `onSleep` lets a test act in the middle of an apply, where the link waits between reports.
+
+#include "device/clock.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+
+namespace vexmo::test {
+
+class InstantClock final : public Clock {
+public:
+    void SleepMs(unsigned ms) override
+    {
+        now_ += ms;
+        if (onSleep)
+            onSleep();
+    }
+    uint64_t NowMs() override { return now_; }
+
+    std::function<void()> onSleep;
+
+private:
+    std::atomic<uint64_t> now_{0};
+};
+
+} // namespace vexmo::test
