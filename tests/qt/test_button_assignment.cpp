@@ -5,7 +5,7 @@
 // (a list opened over another, a stale report of a closed list, a choice for a missing combo, a
 // combo chosen during an apply).
 
-#include "main_window_harness.h"
+#include "main_window_rig.h"
 
 #include "core/process_values.h"
 #include "gui/buttons/fire_key_dlg.h"
@@ -109,14 +109,14 @@ class TestButtonAssignment : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<MainWindowHarness> harness_;
+    std::unique_ptr<MainWindowRig> harness_;
     std::unique_ptr<SimMouse> mouse_;
     std::unique_ptr<SimHidBackend> backend_;
 
     std::unique_ptr<CVexmoDlg> StartWithMouse(int w = 1920, int h = 1080)
     {
         auto dlg = harness_->Start(backend_.get(), w, h);
-        if (!MainWindowHarness::Settle(*dlg))
+        if (!MainWindowRig::Settle(*dlg))
             qWarning("the start's apply did not run");
         mouse_->ClearLog();
         return dlg;
@@ -134,7 +134,7 @@ private slots:
 
     void init()
     {
-        harness_ = std::make_unique<MainWindowHarness>();
+        harness_ = std::make_unique<MainWindowRig>();
         mouse_ = std::make_unique<SimMouse>();
         backend_ = std::make_unique<SimHidBackend>(*mouse_);
     }
@@ -466,7 +466,7 @@ private slots:
             QVERIFY(!dlg->IsTimerRunning(kTimerApply));
             QVERIFY(dlg->IsTimerRunning(kTimerLeftClickNotice));
             QVERIFY(harness_->notices.empty());
-            QTRY_COMPARE(harness_->notices.size(), std::size_t(1));
+            QTRY_COMPARE(harness_->notices.size(), qsizetype(1));
             QCOMPARE(harness_->notices.front(), Text(151));
             QVERIFY(!dlg->IsTimerRunning(kTimerLeftClickNotice));
             QTest::qWait(60);

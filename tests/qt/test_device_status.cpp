@@ -12,7 +12,7 @@
 #include "data/settings_store.h"
 #include "device/device_link.h"
 #include "gui/status/osd_dialog.h"
-#include "main_window_fixture.h"
+#include "main_window_rig.h"
 #include "resources/init_resources.h"
 #include "sim_backend.h"
 #include "sim_mouse.h"
@@ -29,7 +29,7 @@
 #include <QTimer>
 
 using namespace vexmo;
-using namespace vexmo::testing;
+using namespace vexmo::test;
 
 namespace {
 
@@ -82,7 +82,7 @@ class TestDeviceStatus : public QObject {
     Q_OBJECT
 
 private:
-    WindowFixture f_;
+    MainWindowRig f_;
 
     static void Settle(CVexmoDlg& dlg)
     {

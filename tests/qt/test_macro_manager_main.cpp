@@ -8,7 +8,7 @@
 #include "gui/macros/macro_value_dialogs.h"
 #include "gui/main/main_ids.h"
 #include "gui/main/vexmo_dlg.h"
-#include "instant_clock.h"
+#include "main_window_rig.h"
 #include "macros/macro_library_file.h"
 #include "macros/macro_model.h"
 #include "resources/init_resources.h"
@@ -24,43 +24,23 @@
 
 using namespace vexmo;
 
-namespace {
-
-using vexmo::test::InstantClock;
-
-} // namespace
-
 class TestMacroManagerMain : public QObject {
     Q_OBJECT
 
 private:
-    QTemporaryDir home_;
-    InstantClock clock_;
+    vexmo::test::MainWindowRig rig_;
 
 private slots:
     void initTestCase()
     {
         InitResources();
-        QVERIFY(home_.isValid());
-        qputenv("XDG_CONFIG_HOME", home_.path().toUtf8());
-        const QString data = home_.path() + "/QuorvaneData20230718A/";
-        QDir().mkpath(data + "config");
-        SettingsStore store(data.toStdU16String());
-        store.ResetToDefaults(data.toStdU16String());
-        store.SetValue(kSettingNeedPassword, u"0");
-        QVERIFY(store.Write());
+        QVERIFY(rig_.home->isValid());
     }
 
     void managerFromTheMainWindow()
     {
         int managers = 0;
-        MainWindowServices services;
-        services.ModuleFolder = QStringLiteral(VEXMO_MODULE_FOLDER).toStdU16String();
-        services.DeviceClock = &clock_;
-        services.ScreenWidth = 1920;
-        services.ScreenHeight = 1080;
-        services.DpiRatio = 1.0f;
-        services.RunModal = [&](QDialog& dialog) {
+        rig_.answer = [&](QDialog& dialog) {
             if (auto* name = qobject_cast<CMacroKeyOrFolderNameDlg*>(&dialog)) {
                 name->OnInitDialog();
                 name->Edit()->setText(QStringLiteral("Mine"));
@@ -90,9 +70,9 @@ private slots:
             SendMessage(manager, CMacroManagerDlg::kCloseId, 0, NotifyClick);
             return manager->result();
         };
-        CVexmoDlg main(services);
-        main.OnInitDialog();
-        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        const auto window = rig_.Start(nullptr);
+        CVexmoDlg& main = *window;
+        QVERIFY(main.isVisible());
         // Without a mouse nothing is applied; the manager's close must arm the apply again.
         main.KillTimer(kTimerApply);
         const uint32_t counter = MainMacroLibrary.NextMacroKeyIndex;

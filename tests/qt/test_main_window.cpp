@@ -13,7 +13,7 @@
 #include "gui/main/vexmo_dlg.h"
 #include "gui/settings/firmware_reset_dlg.h"
 #include "gui/status/progress_bar_dlg.h"
-#include "instant_clock.h"
+#include "main_window_rig.h"
 #include "platform/base/mouse_access.h"
 #include "resources/init_resources.h"
 #include "sim_backend.h"
@@ -41,7 +41,7 @@ using namespace vexmo;
 
 namespace {
 
-using vexmo::test::InstantClock;
+using vexmo::test::MainWindowRig;
 
 QPoint Centre(const CControlBase* control)
 {
@@ -111,60 +111,21 @@ class TestMainWindow : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> home_;
-    InstantClock clock_;
-    // What the window's modal dialogs answered, by kind; every dialog is answered at once.
+    MainWindowRig rig_;
+    // The factory-reset dialog's answer and how often it ran; every other dialog is answered 1.
     int resetAnswer_ = 2;
     int resetDialogs_ = 0;
-    int progressWindows_ = 0;
-    std::function<void()> duringProgress_;
 
-    QString Data() const { return home_->path() + "/QuorvaneData20230718A/"; }
-
-    void WriteSettings()
-    {
-        QDir().mkpath(Data() + "config");
-        SettingsStore store(Data().toStdU16String());
-        store.ResetToDefaults(Data().toStdU16String());
-        store.SetValue(kSettingNeedPassword, u"0");
-        QVERIFY(store.Write());
-    }
+    QString Data() const { return rig_.Data(); }
 
     std::unique_ptr<CVexmoDlg> Start(HidBackend* backend, int w = 1920, int h = 1080,
                                      const QString& moduleFolder = QStringLiteral(VEXMO_MODULE_FOLDER))
     {
-        MainWindowServices services;
-        services.ModuleFolder = moduleFolder.toStdU16String();
-        services.Backend = backend;
-        services.DeviceClock = &clock_;
-        services.ScreenWidth = w;
-        services.ScreenHeight = h;
-        services.DpiRatio = 1.0f;
-        services.RunModal = [this](QDialog& dialog) {
-            if (dynamic_cast<CFirmwareResetDlg*>(&dialog)) {
-                ++resetDialogs_;
-                return resetAnswer_;
-            }
-            if (dynamic_cast<CProgressBarDlg*>(&dialog)) {
-                ++progressWindows_;
-                if (duringProgress_)
-                    duringProgress_();
-            }
-            return 1;
-        };
-        auto dlg = std::make_unique<CVexmoDlg>(services);
-        dlg->OnInitDialog();
-        if (!QTest::qWaitForWindowExposed(dlg.get()))
-            qWarning("the main window was not exposed");
-        dlg->repaint();
-        return dlg;
+        return rig_.Start(backend, w, h, moduleFolder);
     }
 
     // Runs the quiet apply that every start arms, so a test starts from a settled window.
-    static void Settle(CVexmoDlg& dlg)
-    {
-        QTRY_VERIFY_WITH_TIMEOUT(dlg.ApplyCount >= 1 && !dlg.IsTimerRunning(kTimerApply), 2000);
-    }
+    static void Settle(CVexmoDlg& dlg) { QVERIFY(MainWindowRig::Settle(dlg)); }
 
 private slots:
     void initTestCase()
@@ -174,15 +135,15 @@ private slots:
 
     void init()
     {
-        home_ = std::make_unique<QTemporaryDir>();
-        qputenv("LC_ALL", "en_US.UTF-8");
-        qputenv("XDG_CONFIG_HOME", home_->path().toUtf8());
-        AppSettings = SettingsStore();
+        rig_.Reset();
         resetAnswer_ = 2;
-        resetDialogs_ = progressWindows_ = 0;
-        duringProgress_ = nullptr;
-        clock_.onSleep = nullptr;
-        WriteSettings();
+        resetDialogs_ = 0;
+        rig_.answer = [this](QDialog& dialog) {
+            if (!qobject_cast<CFirmwareResetDlg*>(&dialog))
+                return 1;
+            ++resetDialogs_;
+            return resetAnswer_;
+        };
     }
 
     void controlRectanglesAtEachScale_data()
@@ -323,7 +284,7 @@ private slots:
         SimHidBackend backend(mouse);
         auto dlg = Start(&backend);
         Settle(*dlg);
-        QCOMPARE(progressWindows_, 0); // the start's apply is quiet (and finds nothing to send)
+        QCOMPARE(rig_.progressWindows, 0); // the start's apply is quiet (and finds nothing to send)
         const ProfileRecord before = *CurrentProfile();
         const std::uint8_t sequence = dlg->Link()->SequenceNumber;
         const int applies = dlg->ApplyCount;
@@ -360,7 +321,7 @@ private slots:
         QVERIFY(ApplyDirtyGroups(expected.Link(), caches, changed, groups));
         QCOMPARE(LoggedReports(mouse), Reports(expected.Reports()));
         QCOMPARE(LoggedReports(mouse).size(), std::size_t(3)); // rate, power, wake-up
-        QCOMPARE(progressWindows_, 1);
+        QCOMPARE(rig_.progressWindows, 1);
         QVERIFY(dlg->SavePending);
         QVERIFY(dlg->IsTimerRunning(kTimerDeferredSave));
     }
@@ -469,7 +430,7 @@ private slots:
         dlg->ArmApply(ApplyGroup::Settings);
         dlg->ApplyNow();
         QVERIFY(mouse.Log().empty());
-        QCOMPARE(progressWindows_, 0);
+        QCOMPARE(rig_.progressWindows, 0);
         QVERIFY(dlg->IsTimerRunning(kTimerDeferredSave));
     }
 
@@ -526,7 +487,7 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray name = QByteArray::fromRawData(reinterpret_cast<const char*>(u"Mine"), 8);
         QVERIFY(file.readAll().contains(name));
-        QCOMPARE(progressWindows_, 1);
+        QCOMPARE(rig_.progressWindows, 1);
         // Nothing is written back afterwards: the mouse holds its defaults already.
         mouse.ClearLog();
         dlg->ArmApply(ApplyGroup::Settings);
@@ -595,13 +556,13 @@ private slots:
         Settle(*dlg);
         // The cable goes after the first report of a profile switch.
         std::atomic<int> sleeps{0};
-        clock_.onSleep = [&] {
+        rig_.clock.onSleep = [&] {
             if (++sleeps == 1)
                 mouse.Unplug(SimLink::Cable);
         };
         dlg->SelectProfile(1);
         dlg->ApplyNow();
-        clock_.onSleep = nullptr;
+        rig_.clock.onSleep = nullptr;
         QVERIFY(dlg->SavePending);
         QCOMPARE(CurrentProfileIndex, 1);
         dlg->OnDestroy();
@@ -618,10 +579,10 @@ private slots:
         auto dlg = Start(&backend);
         Settle(*dlg);
         SetProfileName(*CurrentProfile(), u"Kept");
-        duringProgress_ = [&] { dlg->EndRun(); };
+        rig_.duringProgress = [&] { dlg->EndRun(); };
         ClickControl(*dlg, 3030);
         dlg->ApplyNow();
-        QCOMPARE(progressWindows_, 1);
+        QCOMPARE(rig_.progressWindows, 1);
         dlg->OnDestroy();
         QFile file(Data() + QStringLiteral("config/default%1.psf").arg(CurrentProfileIndex));
         QVERIFY(file.open(QIODevice::ReadOnly));

@@ -8,7 +8,7 @@
 #include "data/settings_store.h"
 #include "gui/profiles/profile_dialogs.h"
 #include "gui/profiles/profile_popups.h"
-#include "main_window_fixture.h"
+#include "main_window_rig.h"
 #include "resources/init_resources.h"
 #include "sim_backend.h"
 #include "sim_mouse.h"
@@ -20,7 +20,7 @@
 #include <QTest>
 
 using namespace vexmo;
-using namespace vexmo::testing;
+using namespace vexmo::test;
 
 namespace {
 
@@ -76,7 +76,7 @@ class TestProfileActions : public QObject {
     Q_OBJECT
 
 private:
-    WindowFixture f_;
+    MainWindowRig f_;
 
 private slots:
     void initTestCase() { InitResources(); }

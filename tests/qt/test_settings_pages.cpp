@@ -2,7 +2,7 @@
 // DPI levels on and off with the active level's ordinal, the DPI value dialog and what may be
 // typed into it, the report rate, and the button that opens the desktop's mouse settings.
 
-#include "main_window_harness.h"
+#include "main_window_rig.h"
 
 #include "core/process_values.h"
 #include "data/dpi_tables.h"
@@ -66,14 +66,14 @@ class TestSettingsPages : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<MainWindowHarness> harness_;
+    std::unique_ptr<MainWindowRig> harness_;
     std::unique_ptr<SimMouse> mouse_;
     std::unique_ptr<SimHidBackend> backend_;
 
     std::unique_ptr<CVexmoDlg> StartWithMouse()
     {
         auto dlg = harness_->Start(backend_.get());
-        if (!MainWindowHarness::Settle(*dlg))
+        if (!MainWindowRig::Settle(*dlg))
             qWarning("the start's apply did not run");
         mouse_->ClearLog();
         return dlg;
@@ -90,7 +90,7 @@ private slots:
 
     void init()
     {
-        harness_ = std::make_unique<MainWindowHarness>();
+        harness_ = std::make_unique<MainWindowRig>();
         mouse_ = std::make_unique<SimMouse>();
         backend_ = std::make_unique<SimHidBackend>(*mouse_);
     }
@@ -265,7 +265,7 @@ private slots:
         Click(dlg.get(), dlg->GetControl(3302)->Rect.ToQRect().center());
         QVERIFY(ran);
         QCOMPARE(shownBeforeOk, QString::number(CurrentDpiTables().StepToDpi(start)));
-        QCOMPARE(harness_->notices.size(), std::size_t(notice ? 1 : 0));
+        QCOMPARE(harness_->notices.size(), qsizetype(notice ? 1 : 0));
         if (notice)
             QCOMPARE(harness_->notices.front(), Text(175));
         if (!closes || expectedStep == start) {
@@ -399,7 +399,7 @@ private slots:
             QVERIFY(started.open(QIODevice::ReadOnly));
             QCOMPARE(started.readAll().trimmed(), desktop == "KDE" ? QByteArray("kcm_mouse") : QByteArray());
         } else {
-            QCOMPARE(harness_->notices, std::vector<QString>{Text(notice)});
+            QCOMPARE(harness_->notices, QStringList{Text(notice)});
             QTest::qWait(50);
             QVERIFY(!QFileInfo::exists(marker));
         }
