@@ -3,6 +3,8 @@
 #include "core/text_format.h"
 
 #include <atomic>
+#include <bit>
+#include <cstring>
 #include <cerrno>
 #include <climits>
 #include <exception>
@@ -97,7 +99,7 @@ int CreateTempFile(const std::string& target, std::string& tempPath)
 CStdioFileEx::~CStdioFileEx()
 {
     if (fd_ < 0)
-        return;
+        return; // memory being read needs nothing done
     if (mode_ == Mode::Write && std::uncaught_exceptions() > 0)
         Abort();
     else
@@ -107,6 +109,8 @@ CStdioFileEx::~CStdioFileEx()
 void CStdioFileEx::Reset()
 {
     fd_ = -1;
+    memory_ = false;
+    view_ = nullptr;
     position_ = 0;
     buffer_.clear();
     buffer_.shrink_to_fit();
@@ -118,9 +122,21 @@ void CStdioFileEx::Reset()
     tempPath_.clear();
 }
 
+void CStdioFileEx::OpenMemory(const void* data, std::size_t size)
+{
+    if (IsOpen())
+        Close();
+    Reset();
+    memory_ = true;
+    mode_ = Mode::Read;
+    view_ = static_cast<const unsigned char*>(data);
+    bufferLen_ = data ? size : 0;
+    atEnd_ = true; // nothing more comes after these bytes
+}
+
 bool CStdioFileEx::Open(const std::u16string& path, Mode mode)
 {
-    if (fd_ >= 0)
+    if (IsOpen())
         Close();
     Reset();
     const std::string native = Utf16ToUtf8(path);
@@ -143,6 +159,7 @@ bool CStdioFileEx::Open(const std::u16string& path, Mode mode)
         fd_ = fd;
         mode_ = Mode::Read; // both read modes read alike once open
         buffer_.resize(kBufferSize);
+        view_ = buffer_.data();
         return true;
     }
 
@@ -209,16 +226,21 @@ bool CStdioFileEx::FillBuffer()
 {
     if (atEnd_)
         return false;
+    // A code unit may have been cut by the previous read: its first byte moves to the front.
+    const std::size_t kept = bufferLen_ - bufferPos_;
+    if (kept > 0 && bufferPos_ > 0)
+        std::memmove(buffer_.data(), buffer_.data() + bufferPos_, kept);
     ssize_t n;
     do {
-        n = ::read(fd_, buffer_.data(), buffer_.size());
+        n = ::read(fd_, buffer_.data() + kept, buffer_.size() - kept);
     } while (n < 0 && errno == EINTR);
+    bufferPos_ = 0;
+    bufferLen_ = kept;
     if (n <= 0) {
         atEnd_ = true; // a read error ends the file like its end does
         return false;
     }
-    bufferPos_ = 0;
-    bufferLen_ = static_cast<std::size_t>(n);
+    bufferLen_ += static_cast<std::size_t>(n);
     return true;
 }
 
@@ -226,35 +248,56 @@ bool CStdioFileEx::ReadByte(unsigned char& byte)
 {
     if (bufferPos_ == bufferLen_ && !FillBuffer())
         return false;
-    byte = buffer_[bufferPos_++];
+    byte = view_[bufferPos_++];
     ++position_;
-    return true;
-}
-
-bool CStdioFileEx::ReadUnit(char16_t& unit)
-{
-    unsigned char low;
-    unsigned char high;
-    if (!ReadByte(low) || !ReadByte(high))
-        return false;
-    unit = static_cast<char16_t>(low | (high << 8));
     return true;
 }
 
 bool CStdioFileEx::ReadString(std::u16string& line)
 {
     line.clear();
-    if (fd_ < 0 || mode_ != Mode::Read)
+    if (!IsOpen() || mode_ != Mode::Read)
         return false;
     if (position_ == 0) {
         unsigned char ignored;
         if (ReadByte(ignored))
             ReadByte(ignored);
     }
-    char16_t unit;
-    while (ReadUnit(unit)) {
-        line.push_back(unit);
-        if (unit == u'\n')
+    // Whole blocks at a time: find the next LF unit in what is held, take everything up to it at
+    // once, and read more only when the line goes on past the held bytes.
+    for (;;) {
+        const std::size_t held = (bufferLen_ - bufferPos_) & ~std::size_t(1);
+        if (held == 0) {
+            if (!FillBuffer())
+                break; // a final odd byte is ignored
+            continue;
+        }
+        const unsigned char* bytes = view_ + bufferPos_;
+        std::size_t taken = held;
+        bool ended = false;
+        for (std::size_t from = 0; from < held;) {
+            const void* hit = std::memchr(bytes + from, '\n', held - from);
+            if (!hit)
+                break;
+            const std::size_t at = static_cast<std::size_t>(static_cast<const unsigned char*>(hit) - bytes);
+            if (at % 2 == 0 && bytes[at + 1] == 0) {
+                taken = at + 2;
+                ended = true;
+                break;
+            }
+            from = at + 1;
+        }
+        const std::size_t before = line.size();
+        line.resize(before + taken / 2);
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(line.data() + before, bytes, taken);
+        } else {
+            for (std::size_t k = 0; k < taken / 2; ++k)
+                line[before + k] = static_cast<char16_t>(bytes[2 * k] | (bytes[2 * k + 1] << 8));
+        }
+        bufferPos_ += taken;
+        position_ += taken;
+        if (ended)
             break;
     }
     if (line.size() >= 2 && line.back() == u'\n')
@@ -274,6 +317,10 @@ void CStdioFileEx::Abort()
 
 bool CStdioFileEx::Close()
 {
+    if (memory_) {
+        Reset();
+        return true;
+    }
     if (fd_ < 0)
         return false;
     if (mode_ == Mode::Read) {

@@ -41,7 +41,10 @@ public:
 
     // Closes any file already open, then opens `path`. False when it cannot be opened.
     bool Open(const std::u16string& path, Mode mode);
-    bool IsOpen() const { return fd_ >= 0; }
+    // Closes any file already open, then reads `size` bytes at `data` as a file of the program
+    // would be read (ReadString). The bytes must stay alive and unchanged until Close.
+    void OpenMemory(const void* data, std::size_t size);
+    bool IsOpen() const { return fd_ >= 0 || memory_; }
 
     // Write mode only. At file position 0 the mark FF FE goes first; then the code units as they
     // are, little-endian. Callers end each line with a single LF. False once any write failed.
@@ -63,9 +66,9 @@ public:
     void Abort();
 
 private:
+    // Keeps what was not handed out yet and reads more after it; false at the end.
     bool FillBuffer();
     bool ReadByte(unsigned char& byte);
-    bool ReadUnit(char16_t& unit);
     bool FlushBuffer();
     void Reset();
 
@@ -75,6 +78,8 @@ private:
     Mode mode_ = Mode::Read;
     std::uint64_t position_ = 0; // bytes read or written through this object
     std::vector<unsigned char> buffer_;
+    const unsigned char* view_ = nullptr; // read mode: the buffer, or the memory being read
+    bool memory_ = false;                 // reading memory (OpenMemory), not a file
     std::size_t bufferPos_ = 0; // read mode: next byte to hand out
     std::size_t bufferLen_ = 0; // bytes held in the buffer
     bool failed_ = false;       // write mode: a write error happened

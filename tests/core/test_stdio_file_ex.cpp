@@ -18,19 +18,36 @@ using namespace vexmo::test;
 
 namespace {
 
-std::vector<std::u16string> ReadAllLines(const std::string& path)
+std::vector<std::u16string> ReadAllLines(CStdioFileEx& file)
 {
     std::vector<std::u16string> lines;
-    CStdioFileEx file;
-    if (!file.Open(U16(path), CStdioFileEx::Mode::Read)) {
-        ADD_FAILURE() << "cannot open " << path;
-        return lines;
-    }
     std::u16string line;
     while (file.ReadString(line))
         lines.push_back(line);
     EXPECT_TRUE(line.empty());
     EXPECT_FALSE(file.ReadString(line)) << "end of file is sticky";
+    return lines;
+}
+
+std::vector<std::u16string> ReadAllLines(const std::string& path)
+{
+    CStdioFileEx file;
+    if (!file.Open(U16(path), CStdioFileEx::Mode::Read)) {
+        ADD_FAILURE() << "cannot open " << path;
+        return {};
+    }
+    return ReadAllLines(file);
+}
+
+// The same bytes read from memory instead of a file.
+std::vector<std::u16string> ReadAllLines(const Bytes& bytes)
+{
+    CStdioFileEx file;
+    file.OpenMemory(bytes.data(), bytes.size());
+    EXPECT_TRUE(file.IsOpen());
+    auto lines = ReadAllLines(file);
+    EXPECT_TRUE(file.Close());
+    EXPECT_FALSE(file.IsOpen());
     return lines;
 }
 
@@ -81,6 +98,8 @@ TEST(StdioFileEx, ReadsLinesByTheLineRules)
         {"empty file", Bytes{}, {}},
         {"one byte", Bytes{0xFF}, {}},
         {"embedded NUL kept", Utf16Bytes(std::u16string(u"a\0b\n", 4)), {std::u16string(u"a\0b", 3)}},
+        // Only the unit 000A ends a line, not a byte 0A in another unit.
+        {"0A bytes in other units", Utf16Bytes(u"\u0A41\u010A\u0A0A\n"), {u"\u0A41\u010A\u0A0A"}},
         {"long lines", Utf16Bytes(std::u16string(127, u'a') + u"\n" + std::u16string(128, u'b') + u"\n"
                                   + std::u16string(129, u'c') + u"\n" + long300),
          {std::u16string(127, u'a'), std::u16string(128, u'b'), std::u16string(129, u'c'), long300}},
@@ -90,6 +109,7 @@ TEST(StdioFileEx, ReadsLinesByTheLineRules)
         TempFolder dir;
         WriteBytes(dir / "f.txt", c.bytes);
         EXPECT_EQ(ReadAllLines(dir / "f.txt"), c.lines);
+        EXPECT_EQ(ReadAllLines(c.bytes), c.lines);
     }
 }
 
@@ -111,6 +131,7 @@ TEST(StdioFileEx, LargeFileRoundTripsAcrossBufferBoundaries)
     ASSERT_TRUE(WriteText(dir / "big.txt", text));
     EXPECT_EQ(ReadBytes(dir / "big.txt").size(), 2 + 2 * text.size());
     EXPECT_EQ(ReadAllLines(dir / "big.txt"), lines);
+    EXPECT_EQ(ReadAllLines(ReadBytes(dir / "big.txt")), lines);
 }
 
 TEST(StdioFileEx, OpenForReadNeedsAWritableRegularFile)
