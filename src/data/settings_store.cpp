@@ -5,6 +5,10 @@
 #include "core/text_format.h"
 #include "data/sensor_id.h"
 
+#include <algorithm>
+#include <array>
+#include <vector>
+
 namespace vexmo {
 
 SettingsStore AppSettings;
@@ -174,7 +178,51 @@ bool SettingsStore::LoadAndReconcile(const ProfileStoreHooks& hooks)
                 hooks.writeProfile(i, GetProfileSlotPath(i));
         }
     }
+    // The list values are control offsets and slot numbers everywhere after this: a value
+    // outside 0..4 would show or hide other controls, and a repeated slot or a hidden current
+    // profile would let an add reset the profile in use.
+    if (RepairProfileOrder())
+        Write();
     return read;
+}
+
+bool SettingsStore::RepairProfileOrder()
+{
+    const int count = std::clamp(GetProfileShowCount(), 0, kProfileSlotCount);
+    std::array<bool, kProfileSlotCount> listed{};
+    std::vector<int> shown, hidden;
+    for (int k = 0; k < kProfileSlotCount; ++k) {
+        const int slot = GetProfileShowList(k);
+        if (slot < 0 || slot >= kProfileSlotCount || listed[std::size_t(slot)])
+            continue;
+        listed[std::size_t(slot)] = true;
+        (k < count ? shown : hidden).push_back(slot);
+    }
+    for (int slot = 0; slot < kProfileSlotCount; ++slot)
+        if (!listed[std::size_t(slot)])
+            hidden.push_back(slot);
+    if (shown.empty()) {
+        shown.push_back(hidden.front());
+        hidden.erase(hidden.begin());
+    }
+    int current = GetCurrentProfile();
+    if (std::find(shown.begin(), shown.end(), current) == shown.end())
+        current = shown.front();
+
+    std::vector<int> order = shown;
+    order.insert(order.end(), hidden.begin(), hidden.end());
+    bool changed = false;
+    auto set = [&changed](int before, int after, auto&& store) {
+        if (before != after) {
+            store(after);
+            changed = true;
+        }
+    };
+    for (int k = 0; k < kProfileSlotCount; ++k)
+        set(GetProfileShowList(k), order[std::size_t(k)], [this, k](int v) { SetProfileShowList(k, v); });
+    set(GetProfileShowCount(), int(shown.size()), [this](int v) { SetProfileShowCount(v); });
+    set(GetCurrentProfile(), current, [this](int v) { SetCurrentProfile(v); });
+    return changed;
 }
 
 int SettingsStore::GetNeedPassword() const

@@ -73,8 +73,17 @@ public:
     // "Sensor", read the five profiles, and reset the profiles' sensor-dependent fields when
     // "PreST" shows they were prepared for another sensor. When there is no settings file, each
     // slot whose profile file does not exist gets a default one first; existing profile files
-    // are never replaced by that. Returns whether the file was read.
+    // are never replaced by that. Last, the profile order is repaired (RepairProfileOrder) and
+    // the file rewritten when that changed anything. Returns whether the file was read.
     bool LoadAndReconcile(const ProfileStoreHooks& hooks = {});
+
+    // Makes "ProfileShowList0".."4" an order of the slots 0..4, "ProfileShowCount" 1..5 and
+    // "CurrentProfile" one of the shown slots; true when anything changed. The slots shown stay
+    // shown in their order as far as they are slots and not repeated; the hidden ones follow in
+    // their order, then any slot the list missed. With nothing usable shown, the first slot of
+    // the repaired order is; a current profile that is not shown becomes the first shown slot.
+    // Only these entries change: no profile and no profile file is touched.
+    bool RepairProfileOrder();
 
     // Typed access. The getters parse the value as decimal (or hexadecimal for Sensor and PreST);
     // the setters format with "%d" (or "0x%4X") and do not write the file.

@@ -22,11 +22,16 @@ bool HasRoom(const MacroKey& macro, unsigned actions)
     return macro.UsedActions() + actions <= MacroKey::kMaxActions;
 }
 
-// Room for `commands` more non-delay actions among `actions` more actions in all.
-bool Fits(const MacroKey& macro, unsigned commands, unsigned actions)
+// Whether `commands` more non-delay actions among `actions` more actions in all fit, and if
+// not, which limit stops them: the key-action limit is the one the user meets first and is told
+// of first.
+EditNotice LimitFor(const MacroKey& macro, unsigned commands, unsigned actions)
 {
-    return macro.MacroCommandActionNum + commands <= MacroKey::kMaxCommandActions &&
-           HasRoom(macro, actions);
+    if (macro.MacroCommandActionNum + commands > MacroKey::kMaxCommandActions)
+        return EditNotice::CommandLimit;
+    if (!HasRoom(macro, actions))
+        return EditNotice::ActionLimit;
+    return EditNotice::None;
 }
 
 void RemoveActions(MacroKey& macro, unsigned position, unsigned count)
@@ -91,10 +96,9 @@ InsertOutcome InsertReadyAction(MacroKey* macro, int selected, InsertCode code,
     case InsertCode::LeftClick:
     case InsertCode::RightClick:
     case InsertCode::MiddleClick: {
-        if (!Fits(*macro, 2, 3)) {
-            out.notice = EditNotice::CommandLimit;
+        out.notice = LimitFor(*macro, 2, 3);
+        if (out.notice != EditNotice::None)
             return out;
-        }
         const uint8_t button = uint8_t(kLeftButton + int(code));
         macro->InsertAction(p, MacroAction::Key(button, true));
         macro->InsertAction(p, MacroAction::Delay(kClickDelayMs));
@@ -116,7 +120,7 @@ InsertOutcome InsertReadyAction(MacroKey* macro, int selected, InsertCode code,
         }
         if (!HasRoom(*macro, 1)) {
             out.refresh = false;
-            out.notice = EditNotice::CommandLimit;
+            out.notice = EditNotice::ActionLimit;
             return out;
         }
         macro->InsertAction(p, MacroAction::Delay(kNewDelayMs));
@@ -131,10 +135,9 @@ InsertOutcome InsertReadyAction(MacroKey* macro, int selected, InsertCode code,
         return out;
     }
     case InsertCode::Key: {
-        if (!Fits(*macro, 2, 3)) {
-            out.notice = EditNotice::CommandLimit;
+        out.notice = LimitFor(*macro, 2, 3);
+        if (out.notice != EditNotice::None)
             return out;
-        }
         macro->InsertAction(p, MacroAction::Key(kDefaultKey, true));
         macro->InsertAction(p, MacroAction::Delay(kClickDelayMs));
         macro->InsertAction(p, MacroAction::Key(kDefaultKey, false));
@@ -154,10 +157,9 @@ InsertOutcome InsertReadyAction(MacroKey* macro, int selected, InsertCode code,
     case InsertCode::MoveRight:
     case InsertCode::MoveUp:
     case InsertCode::MoveDown: {
-        if (!Fits(*macro, 1, 1)) {
-            out.notice = EditNotice::CommandLimit;
+        out.notice = LimitFor(*macro, 1, 1);
+        if (out.notice != EditNotice::None)
             return out;
-        }
         const bool vertical = code == InsertCode::MoveUp || code == InsertCode::MoveDown;
         const bool negative = code == InsertCode::MoveLeft || code == InsertCode::MoveUp;
         macro->InsertAction(p, MacroAction::Movement(vertical ? kMoveY : kMoveX, negative ? -1 : 1));

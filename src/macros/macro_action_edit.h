@@ -44,7 +44,8 @@ public:
 enum class EditNotice {
     None,
     NoMacro,      // an insert with no macro selected
-    CommandLimit, // the insert would pass 168 non-delay actions or the 336-action capacity
+    CommandLimit, // the insert would pass 168 non-delay actions
+    ActionLimit,  // the insert would pass the 336-action capacity (delays count too)
 };
 
 struct InsertOutcome {

@@ -1,6 +1,7 @@
 #include "macros/macro_library.h"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 namespace vexmo {
@@ -54,6 +55,47 @@ void CloseGap(ListSlot* lists, int at)
     lists[at].reset();
     std::move(lists + at + 1, lists + N, lists + at);
     lists[N - 1].reset();
+}
+
+// The order that puts the named slots of a list first and the free ones after them, each group
+// in its own order: slot n takes what was in slot order[n].
+using SlotOrder = std::array<int, N>;
+SlotOrder NamedFirst(const MacroItem* list)
+{
+    SlotOrder order{};
+    int n = 0;
+    for (int pass = 0; pass < 2; ++pass)
+        for (int at = 0; at < N; ++at)
+            if (list[at].IsFree() == (pass == 1))
+                order[std::size_t(n++)] = at;
+    return order;
+}
+
+bool Moves(const SlotOrder& order)
+{
+    for (int n = 0; n < N; ++n)
+        if (order[std::size_t(n)] != n)
+            return true;
+    return false;
+}
+
+// Reorders a run of 60 things (slots, or the lists they own) as `order` says.
+template <typename T>
+void Reorder(T* run, const SlotOrder& order)
+{
+    std::array<T, N> moved;
+    for (int n = 0; n < N; ++n)
+        moved[std::size_t(n)] = std::move(run[order[std::size_t(n)]]);
+    std::move(moved.begin(), moved.end(), run);
+}
+
+// Where slot `at` went.
+int32_t NewSlot(const SlotOrder& order, int32_t at)
+{
+    for (int n = 0; n < N; ++n)
+        if (order[std::size_t(n)] == at)
+            return n;
+    return at;
 }
 
 } // namespace
@@ -405,6 +447,50 @@ int MacroLibrary::LocationToRow(const MacroLocation& location) const
     if (location.stage == 1)
         return row;
     return row + 1 + NamedCount(Level2Block(i, j), k);
+}
+
+void MacroLibrary::CloseGaps(MacroLocation* follow)
+{
+    MacroLocation ignored;
+    MacroLocation& f = follow && follow->AddressesSlot() ? *follow : ignored;
+
+    // The top level: each slot takes its list of children and the lists of its grandchildren.
+    if (const SlotOrder order = NamedFirst(Level0()); Moves(order)) {
+        Reorder(Level0(), order);
+        Reorder(level1_.data(), order);
+        std::array<ListSlot, kLevel2Lists> moved;
+        for (int n = 0; n < N; ++n)
+            for (int j = 0; j < N; ++j)
+                moved[std::size_t(n * N + j)] = std::move(level2_[std::size_t(order[std::size_t(n)] * N + j)]);
+        std::move(moved.begin(), moved.end(), level2_.begin());
+        if (f.AddressesSlot())
+            f.stage0Index = NewSlot(order, f.stage0Index);
+    }
+    // The second level: each slot takes its list of children.
+    for (int i = 0; i < N; ++i) {
+        if (!level1_[std::size_t(i)])
+            continue;
+        MacroItem* list = level1_[std::size_t(i)]->items;
+        if (const SlotOrder order = NamedFirst(list); Moves(order)) {
+            Reorder(list, order);
+            Reorder(level2_.data() + i * N, order);
+            if (f.AddressesSlot() && f.stage >= 1 && f.stage0Index == i)
+                f.stage1Index = NewSlot(order, f.stage1Index);
+        }
+    }
+    // The third level: macros only.
+    for (int i = 0; i < N; ++i) {
+        for (int j = 0; j < N; ++j) {
+            const ListSlot& slot = level2_[std::size_t(i * N + j)];
+            if (!slot)
+                continue;
+            if (const SlotOrder order = NamedFirst(slot->items); Moves(order)) {
+                Reorder(slot->items, order);
+                if (f.AddressesSlot() && f.stage == 2 && f.stage0Index == i && f.stage1Index == j)
+                    f.stage2Index = NewSlot(order, f.stage2Index);
+            }
+        }
+    }
 }
 
 bool MacroLibrary::SetMacroItemAt(const MacroLocation& location, const std::u16string& name,

@@ -94,6 +94,14 @@ public:
     // -1 for no location, a free slot, or an item hidden in a closed folder.
     int LocationToRow(const MacroLocation& location) const;
 
+    // Moves the named items of every list down over the free slots before them, keeping their
+    // order; each slot takes its child lists along, as a delete does, so a folder keeps its
+    // contents. A free slot goes to the end of its list with whatever lists it holds, so nothing
+    // a damaged file put under it is lost. Afterwards every list is contiguous, as the download
+    // numbering and the imports, which stop at the first free slot, expect. `follow`, when given
+    // and addressing a slot, is moved along with that slot.
+    void CloseGaps(MacroLocation* follow = nullptr);
+
     // For the library reader: place an item where the file says, without the add rules.
     // Refused (false) for a location that addresses no slot, an empty name, a missing key or a
     // folder at the third level, where folders cannot exist.

@@ -329,6 +329,11 @@ bool ReadMacroLibraryFile(const std::u16string& path, MacroLibrary& target,
         return false;
     target.ClearLibrary();
     const bool whole = ReadRecords(file, target, storedSelection);
+    // A skipped record, or a file edited by hand, can leave a free slot inside a list. The tree
+    // shows the items behind it, but the download numbering and the imports stop there, so a
+    // button playing such a macro would be disabled: the lists are closed up, the stored
+    // selection following its item.
+    target.CloseGaps(storedSelection);
     RaiseCounterAboveStoredIndexes(target);
     return whole;
 }

@@ -30,6 +30,10 @@
 //   record, so that one bad record does not cost the records after it (the next save writes
 //   back only what was read).
 // Either way the read reports failure, and nothing is ever written outside the library's slots.
+//
+// After the records are placed, every list is closed up (MacroLibrary::CloseGaps): a record for
+// slot 2 of a list whose slot 1 no record filled ends in slot 1, with its children. The
+// stored selection follows its item.
 
 #include "core/stdio_file_ex.h"
 #include "data/macro_types.h"
@@ -52,7 +56,8 @@ bool WriteMacroLibraryFile(const std::u16string& path, const MacroLibrary& libra
 // target is cleared first (its NextMacroKeyIndex stays until the counter line is read) and, when
 // `storedSelection` is given, it is set to no location and then to the header's stored
 // selection once that line has been read. Items are placed where their records say, later
-// records overwriting earlier ones for the same slot. True only when the whole file was read
+// records overwriting earlier ones for the same slot, and the lists then closed up (above).
+// True only when the whole file was read
 // and every record placed; see above for what happens to bad records. With `open`
 // CStdioFileEx::Mode::ReadInput the file is one handed in (an import, a tool's input) and is
 // read even when it is read-only.

@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <cstdio>
+
 namespace vexmo {
 
 namespace {
@@ -18,6 +20,24 @@ std::u16string WithSlash(QString path)
     if (!path.endsWith(u'/'))
         path += u'/';
     return path.toStdU16String();
+}
+
+// The user's language choice among the installed files.
+constexpr char kLanguageChoiceFileName[] = "LanSetting.ini";
+// Installed data files are small; anything larger is compared as different without reading it.
+constexpr qint64 kMaxComparedBytes = 4 << 20;
+
+// Whether the two files hold the same bytes (links followed). A file that cannot be read, or is
+// not a regular file, differs.
+bool SameContent(const QString& a, const QString& b)
+{
+    const QFileInfo infoA(a), infoB(b);
+    if (!infoA.isFile() || !infoB.isFile() || infoA.size() != infoB.size() || infoA.size() > kMaxComparedBytes)
+        return false;
+    QFile fileA(a), fileB(b);
+    if (!fileA.open(QIODevice::ReadOnly) || !fileB.open(QIODevice::ReadOnly))
+        return false;
+    return fileA.readAll() == fileB.readAll();
 }
 
 } // namespace
@@ -43,7 +63,7 @@ std::u16string PrepareDataFolder()
     return WithSlash(data);
 }
 
-void InstallMissingDataFiles(const std::u16string& moduleFolder, const std::u16string& dataFolder)
+void InstallDataFiles(const std::u16string& moduleFolder, const std::u16string& dataFolder)
 {
     const QDir from(QString::fromStdU16String(moduleFolder) + "config");
     const QString to = QString::fromStdU16String(dataFolder) + "config/";
@@ -54,16 +74,20 @@ void InstallMissingDataFiles(const std::u16string& moduleFolder, const std::u16s
     if (!from.exists())
         return;
     for (const QString& name : from.entryList(QDir::Files)) {
-        if (QFileInfo::exists(to + name))
+        const QString target = to + name;
+        const QFileInfo present(target);
+        if ((present.exists() || present.isSymLink()) &&
+            (name == QLatin1String(kLanguageChoiceFileName) || SameContent(from.filePath(name), target)))
             continue;
-        // Copy through a temporary name so an interrupted copy never leaves half a file.
+        // Through a temporary name and a rename, so that an interrupted copy never leaves half
+        // a file and the old copy stays whole until the new one is complete.
         const QString tmp = to + "." + name + ".part";
         QFile::remove(tmp);
-        if (QFile::copy(from.filePath(name), tmp)) {
-            QFile(tmp).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
-            if (!QFile::rename(tmp, to + name))
-                QFile::remove(tmp);
-        }
+        if (!QFile::copy(from.filePath(name), tmp))
+            continue;
+        QFile(tmp).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+        if (std::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(target).constData()) != 0)
+            QFile::remove(tmp);
     }
 }
 

@@ -14,8 +14,11 @@ std::u16string FindModuleFolder();
 // back to defaults on its own.
 std::u16string PrepareDataFolder();
 
-// Copies each installed language file from ModuleFolder/config/ into DataFolder/config/ when it
-// is missing there, the way an installer would have put it in place.
-void InstallMissingDataFiles(const std::u16string& moduleFolder, const std::u16string& dataFolder);
+// Puts the installed data files of ModuleFolder/config/ into DataFolder/config/, the way an
+// installer would: a file missing there is copied, and a language file whose copy differs from
+// the installed one is replaced by it, so that texts added by a newer version reach users who
+// ran an older one. "LanSetting.ini" is the user's language choice: it is only ever written
+// when missing. Every copy replaces its target as a whole.
+void InstallDataFiles(const std::u16string& moduleFolder, const std::u16string& dataFolder);
 
 } // namespace vexmo

@@ -120,30 +120,39 @@ TEST(MacroActionInsert, ClicksGoInAsPressDelayRelease)
 
 TEST(MacroActionInsert, LimitsRefuseTheWholeInsert)
 {
+    // Each refusal names the limit that stopped it: the 168 key actions, or the 336 actions of
+    // any kind a macro holds.
+    constexpr EditNotice kFits = EditNotice::None;
+    constexpr EditNotice kKeys = EditNotice::CommandLimit;
+    constexpr EditNotice kFull = EditNotice::ActionLimit;
     struct Case {
         const char* what;
         unsigned commands, delays;
         InsertCode code;
-        bool accepted;
+        EditNotice notice;
     };
     const Case cases[] = {
-        {"167: a movement still fits", 167, 0, InsertCode::MoveDown, true},
-        {"167: a click does not", 167, 0, InsertCode::LeftClick, false},
-        {"167: a key does not", 167, 0, InsertCode::Key, false},
-        {"166: a click fits", 166, 0, InsertCode::MiddleClick, true},
-        {"166: a key fits", 166, 0, InsertCode::Key, true},
-        {"168: no movement", 168, 0, InsertCode::MoveLeft, false},
-        {"168: a delay still fits", 168, 0, InsertCode::Delay, true},
+        {"167: a movement still fits", 167, 0, InsertCode::MoveDown, kFits},
+        {"167: a click does not", 167, 0, InsertCode::LeftClick, kKeys},
+        {"167: a key does not", 167, 0, InsertCode::Key, kKeys},
+        {"166: a click fits", 166, 0, InsertCode::MiddleClick, kFits},
+        {"166: a key fits", 166, 0, InsertCode::Key, kFits},
+        {"168: no movement", 168, 0, InsertCode::MoveLeft, kKeys},
+        {"168: a delay still fits", 168, 0, InsertCode::Delay, kFits},
         // The action capacity: 334 used leaves no room for the three actions of a click.
-        {"334 actions: click", 100, 234, InsertCode::RightClick, false},
-        {"334 actions: key", 100, 234, InsertCode::Key, false},
-        {"333 actions: click", 100, 233, InsertCode::RightClick, true},
-        {"336 actions: movement", 100, 236, InsertCode::MoveUp, false},
-        {"335 actions: movement", 100, 235, InsertCode::MoveUp, true},
-        {"336 actions: delay", 168, 168, InsertCode::Delay, false},
+        {"334 actions: click", 100, 234, InsertCode::RightClick, kFull},
+        {"334 actions: key", 100, 234, InsertCode::Key, kFull},
+        {"333 actions: click", 100, 233, InsertCode::RightClick, kFits},
+        {"336 actions: movement", 100, 236, InsertCode::MoveUp, kFull},
+        {"335 actions: movement", 100, 235, InsertCode::MoveUp, kFits},
+        {"336 actions: delay", 168, 168, InsertCode::Delay, kFull},
+        {"336 actions, few keys: delay", 10, 326, InsertCode::Delay, kFull},
+        // Both limits reached: the key-action limit is named.
+        {"168 keys in 336 actions: click", 168, 168, InsertCode::LeftClick, kKeys},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        const bool accepted = c.notice == kFits;
         MacroKey m = Filled(c.commands, c.delays);
         // Select the first action (a key press), so a delay insert adds a new delay after it.
         const MacroKey before = m;
@@ -152,9 +161,9 @@ TEST(MacroActionInsert, LimitsRefuseTheWholeInsert)
         dialogs.key = A::Key(0x43, false);
         dialogs.movement = A::Movement(0xE6, -4);
         const InsertOutcome out = InsertReadyAction(&m, 0, c.code, dialogs);
-        EXPECT_EQ(out.stored, c.accepted);
-        EXPECT_EQ(out.notice, c.accepted ? EditNotice::None : EditNotice::CommandLimit);
-        if (!c.accepted) {
+        EXPECT_EQ(out.stored, accepted);
+        EXPECT_EQ(out.notice, c.notice);
+        if (!accepted) {
             EXPECT_EQ(m, before);
             EXPECT_EQ(out.selected, 0);
             EXPECT_FALSE(out.refresh);

@@ -2,12 +2,14 @@
 
 #include "core/file_test_util.h"
 #include "core/process_values.h"
+#include "device/macro_download.h"
 #include "macros/macro_model.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <sys/stat.h>
@@ -448,12 +450,14 @@ TEST_F(LibraryFileTest, LocationLinesAreCutAtEqualsAndSemicolons)
         EXPECT_EQ(NamedSlots(back), c.parses ? 1 : 0);
     }
 
-    // An item goes where its location line says, whatever came before it.
-    WriteText(Header() +
+    // An item goes into the list its location line names, whatever came before it; the list is
+    // then closed up.
+    WriteText(Header() + FolderRecord(u"A", TopLevel(0)) + FolderRecord(u"B", TopLevel(1)) +
+              FolderRecord(u"C", TopLevel(2)) +
               MacroRecord(u"M", u"stage=1;stage0Index=2;stage1Index=5;stage2Index=0;"));
     EXPECT_TRUE(ReadMacroLibraryFile(path, back));
-    EXPECT_EQ(At(Loc::Level1(2, 5)).MacroItemName, u"M");
-    EXPECT_EQ(NamedSlots(back), 1);
+    EXPECT_EQ(At(Loc::Level1(2, 0)).MacroItemName, u"M");
+    EXPECT_EQ(NamedSlots(back), 4);
 }
 
 TEST_F(LibraryFileTest, BrokenRecordEndsTheReadKeepingWhatWasPlaced)
@@ -548,8 +552,85 @@ TEST_F(LibraryFileTest, RecordOutsideTheLibraryIsSkippedAndReadingGoesOn)
                   MacroRecord(u"After", TopLevel(2)));
         EXPECT_FALSE(ReadMacroLibraryFile(path, back));
         EXPECT_EQ(At(Loc::Level0(0)).MacroItemName, u"Before");
-        EXPECT_EQ(At(Loc::Level0(2)).MacroItemName, u"After");
+        // Into the place the skipped record left.
+        EXPECT_EQ(At(Loc::Level0(1)).MacroItemName, u"After");
         EXPECT_EQ(NamedSlots(back), 2);
+    }
+}
+
+TEST_F(LibraryFileTest, GapsAreClosedSoEveryMacroCanBeFound)
+{
+    // A free slot inside a list, from a skipped record or a file edited by hand: the tree shows
+    // what lies behind it, but the download numbering stops at it and would disable the buttons
+    // playing those macros. Every list is closed up, children going with their parents, and the
+    // stored selection follows its item.
+    auto macro = [](std::u16string name, std::u16string location, int identity) {
+        MacroText m;
+        m.name = std::move(name);
+        m.location = std::move(location);
+        m.keyIndex = U(std::to_string(identity));
+        return MacroRecord(m);
+    };
+    auto at = [](int stage, int i, int j, int k) {
+        return u"stage=" + U(std::to_string(stage)) + u";a=" + U(std::to_string(i)) + u";b=" +
+               U(std::to_string(j)) + u";c=" + U(std::to_string(k)) + u";";
+    };
+    const std::u16string badHex = [&] {
+        MacroText m;
+        m.name = u"Bad";
+        m.location = TopLevel(1);
+        m.allAction = AllAction(u"0300003G");
+        return MacroRecord(m);
+    }();
+    struct Case {
+        const char* what;
+        std::u16string records;
+        Loc selection; // stored in the header
+        std::vector<std::pair<Loc, std::u16string>> expected;
+        Loc selectionAfter;
+    };
+    const Case cases[] = {
+        {"a record skipped for a bad digit",
+         macro(u"A", TopLevel(0), 1) + badHex + macro(u"B", TopLevel(2), 2),
+         Loc::Level0(2),
+         {{Loc::Level0(0), u"A"}, {Loc::Level0(1), u"B"}},
+         Loc::Level0(1)},
+        {"slots left out by hand",
+         macro(u"A", TopLevel(3), 1) + macro(u"B", TopLevel(7), 2) + macro(u"C", TopLevel(59), 3),
+         Loc::Level0(59),
+         {{Loc::Level0(0), u"A"}, {Loc::Level0(1), u"B"}, {Loc::Level0(2), u"C"}},
+         Loc::Level0(2)},
+        {"a folder behind a gap keeps its contents",
+         macro(u"A", TopLevel(0), 1) + FolderRecord(u"F", TopLevel(2)) + FolderRecord(u"G", at(1, 2, 4, 0)) +
+             macro(u"M", at(1, 2, 1, 0), 2) + macro(u"N", at(2, 2, 4, 3), 3),
+         Loc::Level2(2, 4, 3),
+         {{Loc::Level0(0), u"A"}, {Loc::Level0(1), u"F"}, {Loc::Level1(1, 0), u"M"}, {Loc::Level1(1, 1), u"G"},
+          {Loc::Level2(1, 1, 0), u"N"}},
+         Loc::Level2(1, 1, 0)},
+        {"a selection of a free slot names no item after",
+         macro(u"A", TopLevel(1), 1),
+         Loc::Level0(0),
+         {{Loc::Level0(0), u"A"}},
+         Loc::Level0(1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Loc stored = c.selection;
+        WriteText(Header(u"1", at(stored.stage, stored.stage0Index, stored.stage1Index, stored.stage2Index)) +
+                  c.records);
+        Loc selection;
+        ReadMacroLibraryFile(path, back, &selection);
+        EXPECT_EQ(NamedSlots(back), int(c.expected.size())) << "nothing lost";
+        for (const auto& [location, name] : c.expected)
+            EXPECT_EQ(At(location).MacroItemName, name) << Show(location);
+        EXPECT_EQ(Show(selection), Show(c.selectionAfter));
+        EXPECT_TRUE(At(selection).IsFree() == (std::string(c.what) == "a selection of a free slot names no item after"));
+        // Every macro is where the download numbering looks for it.
+        back.ForEachNamedItem([&](const Loc& location, const MacroItem& item) {
+            if (item.IsMacro()) {
+                EXPECT_EQ(Show(FindLibraryMacro(back, item.key->MacroKeyIndex)), Show(location));
+            }
+        });
     }
 }
 

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -692,6 +694,39 @@ TEST(MacroLibrary, MacroKeyIndexIsNeverReused)
     ASSERT_EQ(lib.AddMacroKey(u"A", sel), AddResult::Added);
     EXPECT_EQ(sel, Loc::Level0(0));
     EXPECT_EQ(lib.ItemAt(sel)->key->MacroKeyIndex, 4u);
+}
+
+TEST(MacroLibrary, CounterRisesAboveTheIdentitiesTheProfilesPlay)
+{
+    // The library file is gone (counter 1) while profiles still hold macro buttons: a new macro
+    // must come after every identity a button holds, in its slot or in its macro copy.
+    struct Case {
+        const char* what;
+        uint32_t counter;     // the library's before
+        int profile, slot;    // where the identity sits
+        uint32_t slotIndex;   // KeySlot::MacroKeyIndex
+        uint32_t copyIndex;   // KeySlot::Macro.MacroKeyIndex
+        uint32_t expected;    // the counter after
+    };
+    const Case cases[] = {
+        {"lost library, slot identity", 1, 2, 4, 6, 6, 7},
+        {"only the macro copy holds it", 1, 4, 0, 0, 9, 10},
+        {"the slot's is the higher", 1, 0, 5, 12, 3, 13},
+        {"counter already above", 20, 1, 1, 6, 6, 20},
+        {"counter equal to the identity", 6, 1, 1, 6, 6, 7},
+        {"no room above the largest", 1, 3, 2, UINT32_MAX, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::array<ProfileRecord, 5> profiles{};
+        KeySlot& slot = profiles[std::size_t(c.profile)].KeySlots[std::size_t(c.slot)];
+        slot.MacroKeyIndex = c.slotIndex;
+        slot.Macro.MacroKeyIndex = c.copyIndex;
+        MacroLibrary lib;
+        lib.NextMacroKeyIndex = c.counter;
+        RaiseCounterAboveProfiles(lib, profiles);
+        EXPECT_EQ(lib.NextMacroKeyIndex, c.expected);
+    }
 }
 
 TEST(MacroLibrary, ClosedFolderShowsOneRowOpenedShowsItsChildren)

@@ -361,11 +361,11 @@ TEST(SettingsStore, SensorChangeResetsProfileSensorFields)
     f.WriteConfig(WithLine(f.folder, 3, u"PreST=0x0000"));
     HookLog log2;
     auto hooks = log2.Hooks(f.folder);
-    hooks.currentProfileIndex = [] { return 4; };
+    hooks.currentProfileIndex = [] { return 2; };
     SettingsStore store(f.folder);
     EXPECT_TRUE(store.LoadAndReconcile(hooks));
     EXPECT_EQ(store.GetValue(kSettingPreST), u"0xCDED");
-    EXPECT_EQ(store.GetCurrentProfile(), 4);
+    EXPECT_EQ(store.GetCurrentProfile(), 2);
 }
 
 TEST(SettingsStore, SmallPreSTReadsBackWithoutAnotherReset)
@@ -392,4 +392,58 @@ TEST(SettingsStore, LoadWithoutHooksDoesTheSettingsPart)
     EXPECT_TRUE(store.LoadAndReconcile());
     EXPECT_EQ(store.GetValue(kSettingPreST), u"0xCC9F");
     EXPECT_EQ(f.dir.Entries("config"), std::vector<std::string>{"config.ini"});
+}
+
+TEST(SettingsStore, ProfileOrderIsRepairedAtLoadWithoutTouchingProfiles)
+{
+    // The list values become control offsets and slot numbers: out of range they would show or
+    // hide other controls (-48 the exit button, 13 the macro manager button), and a repeated
+    // slot or a hidden current profile would let an add reset the profile in use.
+    struct Case {
+        const char* what;
+        std::vector<std::u16string> list; // "ProfileShowList0".."4" as written
+        std::u16string count, current;
+        std::vector<int> order;
+        int shownCount, currentAfter;
+    };
+    const Case cases[] = {
+        {"far below the slots", {u"0", u"-48", u"2", u"3", u"4"}, u"3", u"0", {0, 2, 3, 4, 1}, 2, 0},
+        {"past the slots", {u"0", u"1", u"13", u"3", u"4"}, u"3", u"1", {0, 1, 3, 4, 2}, 2, 1},
+        {"a slot twice", {u"2", u"2", u"0", u"3", u"4"}, u"3", u"2", {2, 0, 3, 4, 1}, 2, 2},
+        {"a shown slot repeated among the hidden", {u"4", u"1", u"4", u"0", u"2"}, u"2", u"4", {4, 1, 0, 2, 3}, 2, 4},
+        {"current profile hidden", {u"3", u"0", u"1", u"2", u"4"}, u"2", u"4", {3, 0, 1, 2, 4}, 2, 3},
+        {"current profile no slot", {u"1", u"0", u"2", u"3", u"4"}, u"3", u"7", {1, 0, 2, 3, 4}, 3, 1},
+        {"nothing shown", {u"2", u"0", u"1", u"3", u"4"}, u"0", u"0", {2, 0, 1, 3, 4}, 1, 2},
+        {"count below", {u"0", u"1", u"2", u"3", u"4"}, u"-2", u"0", {0, 1, 2, 3, 4}, 1, 0},
+        {"count above", {u"4", u"3", u"2", u"1", u"0"}, u"9", u"1", {4, 3, 2, 1, 0}, 5, 1},
+        {"no slot at all", {u"9", u"x", u"-1", u"99", u"5"}, u"3", u"2", {0, 1, 2, 3, 4}, 1, 0},
+        {"the user's own order stays", {u"3", u"0", u"4", u"1", u"2"}, u"2", u"0", {3, 0, 4, 1, 2}, 2, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DataFolderFixture f;
+        std::u16string text = WithLine(f.folder, 6, u"CurrentProfile=" + c.current);
+        text = Replaced(text, u"ProfileShowCount=3", u"ProfileShowCount=" + c.count);
+        for (std::size_t k = 0; k < 5; ++k) {
+            const std::u16string key = u"ProfileShowList" + std::u16string(1, char16_t(u'0' + k)) + u"=";
+            text = Replaced(text, key + std::u16string(1, char16_t(u'0' + k)), key + c.list[k]);
+        }
+        f.WriteConfig(text);
+        HookLog log;
+        EXPECT_TRUE(f.store.LoadAndReconcile(log.Hooks(f.folder)));
+        EXPECT_EQ(log.calls, Calls("read")) << "no profile is reset or written";
+
+        SettingsStore onDisk(f.folder);
+        ASSERT_TRUE(onDisk.Read());
+        for (const SettingsStore* store : {&f.store, &onDisk}) {
+            std::vector<int> order;
+            for (int k = 0; k < kProfileSlotCount; ++k)
+                order.push_back(store->GetProfileShowList(k));
+            EXPECT_EQ(order, c.order);
+            EXPECT_EQ(store->GetProfileShowCount(), c.shownCount);
+            EXPECT_EQ(store->GetCurrentProfile(), c.currentAfter);
+        }
+        const bool sound = std::string(c.what) == "the user's own order stays";
+        EXPECT_EQ(ReadBytes(f.configIni) == Utf16Bytes(text), sound) << "rewritten only when repaired";
+    }
 }

@@ -8,11 +8,15 @@
 
 #include "sim_test_util.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <future>
+#include <map>
+#include <vector>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -52,6 +56,56 @@ protected:
     std::string dir_, path_;
     std::unique_ptr<SimMouse> mouse_;
     std::unique_ptr<SimServer> server_;
+};
+
+// A stand-in for a simulator that answers each request by its first word with a fixed reply,
+// on every connection that comes: enough to hand the backend answers shorter than it asked for.
+class ScriptedServer {
+public:
+    ScriptedServer(const std::string& path, std::map<std::string, std::string> replies)
+        : replies_(std::move(replies))
+    {
+        listen_ = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::strcpy(addr.sun_path, path.c_str());
+        if (bind(listen_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(listen_, 8) != 0)
+            ADD_FAILURE() << "the scripted server cannot listen";
+        accepter_ = std::thread([this] {
+            for (;;) {
+                const int fd = accept(listen_, nullptr, nullptr);
+                if (fd < 0)
+                    return;
+                connections_.emplace_back([this, fd] { Serve(fd); });
+            }
+        });
+    }
+    ~ScriptedServer()
+    {
+        // Wakes the blocked accept.
+        shutdown(listen_, SHUT_RDWR);
+        accepter_.join();
+        close(listen_);
+        for (std::thread& t : connections_)
+            t.join();
+    }
+
+private:
+    void Serve(int fd)
+    {
+        SimLineSocket conn(fd);
+        std::string line;
+        while (conn.ReadLine(line, -1)) {
+            const auto reply = replies_.find(line.substr(0, line.find(' ')));
+            if (!conn.SendLine(reply == replies_.end() ? "err unknown" : reply->second, 1000))
+                return;
+        }
+    }
+
+    const std::map<std::string, std::string> replies_;
+    int listen_ = -1;
+    std::thread accepter_;
+    std::vector<std::thread> connections_;
 };
 
 } // namespace
@@ -412,4 +466,33 @@ TEST_F(SimSocketTest, RefusesSecondServerAndReplacesStaleSocket)
     SimServer third(other, path_);
     EXPECT_TRUE(third.Start(&error)) << error;
     EXPECT_FALSE(SimSocketBackend(path_).EnumerateInterfaces().empty());
+}
+
+TEST_F(SimSocketTest, ShortAnswersLeaveNothingOfTheBufferBehind)
+{
+    // Two bytes where 33 were asked for: the rest of the caller's buffer reads as zeros, as a
+    // short answer from hidraw does, not as the request or an older report.
+    ScriptedServer server(path_, {{"open", "ok 7"}, {"attach", "ok"}, {"get-feature", "ok 0c01"}, {"read", "ok 0506"}});
+    SimSocketBackend backend(path_);
+    struct Case {
+        const char* what;
+        std::function<bool(HidDevice&, SimReport&)> call;
+        uint8_t first, second;
+    };
+    const Case cases[] = {
+        {"get-feature", [](HidDevice& d, SimReport& r) { return d.GetFeature(r.data(), r.size()); }, 0x0C, 0x01},
+        {"read", [](HidDevice& d, SimReport& r) { return d.Read(r.data(), r.size()); }, 0x05, 0x06},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto device = backend.Open("sim:cable/feature");
+        ASSERT_NE(device, nullptr);
+        SimReport buffer = IdentityQuery(9);
+        std::fill(buffer.begin() + 6, buffer.end(), uint8_t{0xAA});
+        ASSERT_TRUE(c.call(*device, buffer));
+        SimReport expected{};
+        expected[0] = c.first;
+        expected[1] = c.second;
+        EXPECT_EQ(buffer, expected);
+    }
 }

@@ -533,6 +533,59 @@ private slots:
         QTRY_VERIFY(open.isNull());
     }
 
+    void statusCheckThatFindsNoLinkEndsTheRun_data()
+    {
+        QTest::addColumn<bool>("receiver");     // the receiver is plugged in as well
+        QTest::addColumn<bool>("receiverGoes"); // and is unplugged with the cable
+        QTest::addColumn<bool>("ends");
+        QTest::newRow("the cable, the only link, goes") << false << false << true;
+        QTest::newRow("both links go") << true << true << true;
+        QTest::newRow("the cable goes, the receiver stays") << true << false << false;
+    }
+
+    void statusCheckThatFindsNoLinkEndsTheRun()
+    {
+        QFETCH(bool, receiver);
+        QFETCH(bool, receiverGoes);
+        QFETCH(bool, ends);
+        SimOptions options;
+        options.receiver = receiver;
+        SimMouse mouse(options);
+        SimHidBackend backend(mouse);
+        auto dlg = f_.Start(&backend);
+        Settle(*dlg);
+        DeviceLink& link = *dlg->Link();
+        QTRY_VERIFY(link.ReaderRunning(link.CableLink));
+        // The readers end with the links; the system's removal event has not come yet, so the
+        // status check's rescan is the first to see that the links are gone.
+        mouse.Unplug(SimLink::Cable);
+        if (receiverGoes)
+            mouse.Unplug(SimLink::Receiver);
+        QTRY_VERIFY(!link.ReaderRunning(link.CableLink));
+        if (receiverGoes)
+            QTRY_VERIFY(!link.ReaderRunning(link.ReceiverLink));
+        dlg->StatusTick = 20;
+        if (!ends) {
+            dlg->OnTimer(kTimerStatus);
+            QVERIFY(!dlg->Ending);
+            QVERIFY(link.Connected);
+            QVERIFY(link.ReaderRunning(link.ReceiverLink));
+            return;
+        }
+        QTimer guard;
+        guard.setSingleShot(true);
+        connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(7); });
+        guard.start(3000);
+        QTimer::singleShot(0, dlg.get(), [&] { dlg->OnTimer(kTimerStatus); });
+        QCOMPARE(QCoreApplication::exec(), 0);
+        QVERIFY(dlg->Ending);
+        QVERIFY(!dlg->isVisible());
+        QCOMPARE(link.FirstConnection, 1);
+        // The removal event that comes after changes nothing more.
+        dlg->OnDeviceRemoval();
+        QVERIFY(dlg->Ending);
+    }
+
     void anEndingRunStartsNothing()
     {
         SimOptions options;

@@ -358,6 +358,40 @@ private slots:
         QCOMPARE(key.MacroCommandActionNum, 2);
     }
 
+    void refusedInsertsNameTheirLimit_data()
+    {
+        QTest::addColumn<int>("keys");   // key presses at the end of the macro
+        QTest::addColumn<int>("delays"); // delays before them
+        QTest::addColumn<int>("code");   // insert menu choice
+        QTest::addColumn<int>("notice");
+        QTest::newRow("delay into 336 actions") << 10 << 326 << int(InsertCode::Delay) << 301;
+        QTest::newRow("movement into 336 actions") << 10 << 326 << int(InsertCode::MoveUp) << 301;
+        QTest::newRow("click past 168 keys") << 168 << 0 << int(InsertCode::LeftClick) << 237;
+    }
+
+    void refusedInsertsNameTheirLimit()
+    {
+        QFETCH(int, keys);
+        QFETCH(int, delays);
+        QFETCH(int, code);
+        QFETCH(int, notice);
+        Harness h;
+        Loc m;
+        h.library.AddMacroKey(u"m", m);
+        MacroKey& key = *h.library.ItemAt(m)->key;
+        // A delay inserted after a delay would edit that one instead.
+        for (int k = 0; k < delays; ++k)
+            key.InsertAction(key.ActionCount, A::Delay(10));
+        for (int k = 0; k < keys; ++k)
+            key.InsertAction(key.ActionCount, A::Key(0x41, false));
+        key.MacroCommandActionNum = static_cast<std::uint8_t>(keys);
+        h.Open();
+        h.ClickRow(0);
+        h.Menu(CMacroManagerDlg::kMsgInsertMenuChoice, code);
+        QCOMPARE(h.notices, (std::vector<int>{notice}));
+        QCOMPARE(key.ActionCount, static_cast<std::uint32_t>(keys + delays));
+    }
+
     void repeatCountAndLoopModes()
     {
         Harness h;

@@ -1,6 +1,7 @@
 // The macro manager opened from the real main window: a macro made and recorded there is saved,
 // read back into the main library when the manager closes, and queued for the mouse.
 
+#include "core/language_texts.h"
 #include "core/process_values.h"
 #include "data/settings_store.h"
 #include "device/device_link.h"
@@ -13,6 +14,7 @@
 #include "macros/macro_model.h"
 #include "resources/init_resources.h"
 #include "ui/check_button.h"
+#include "ui/attention_dlg.h"
 #include "ui/dialog_keys.h"
 
 #include <QDir>
@@ -21,8 +23,51 @@
 #include <QTest>
 
 #include <atomic>
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include <sys/resource.h>
 
 using namespace vexmo;
+
+namespace {
+
+// While it lives, no file of this process grows past `bytes`: writes beyond fail, as on a full
+// disk.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        savedSignal_ = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limited = saved_;
+        limited.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, savedSignal_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    struct rlimit saved_ {};
+    void (*savedSignal_)(int) = nullptr;
+};
+
+std::vector<std::u16string> TopLevelNames(const MacroLibrary& library)
+{
+    std::vector<std::u16string> names;
+    for (int i = 0; i < MacroLocation::kListSize; ++i)
+        if (const MacroItem* item = library.ItemAt(MacroLocation::Level0(i)); item && !item->IsFree())
+            names.push_back(item->MacroItemName.str());
+    return names;
+}
+
+} // namespace
 
 class TestMacroManagerMain : public QObject {
     Q_OBJECT
@@ -93,6 +138,80 @@ private slots:
         QCOMPARE(onDisk.NextMacroKeyIndex, counter + 1);
         QCOMPARE(main.Caches.MacroRefreshPending, 1);
         QVERIFY(main.IsTimerRunning(kTimerApply));
+    }
+
+    void failedSaveAtTheCloseKeepsTheEdits_data()
+    {
+        QTest::addColumn<bool>("atExit"); // the retry that writes the file: at exit, or at the next close
+        QTest::newRow("saved when the manager next closes") << false;
+        QTest::newRow("saved at exit") << true;
+    }
+
+    void failedSaveAtTheCloseKeepsTheEdits()
+    {
+        QFETCH(bool, atExit);
+        const std::u16string path =
+            (rig_.Data() + "config/MacroLibraryFile.mlf").toStdU16String();
+        MacroLibrary old;
+        MacroLocation at = MacroLocation::None();
+        old.AddMacroKey(u"Old", at);
+        QVERIFY(WriteMacroLibraryFile(path, old, MacroLocation::None()));
+
+        int managers = 0;
+        const QStringList& notices = rig_.notices;
+        rig_.notices.clear();
+        rig_.answer = [&](QDialog& dialog) {
+            if (auto* name = qobject_cast<CMacroKeyOrFolderNameDlg*>(&dialog)) {
+                name->OnInitDialog();
+                name->Edit()->setText(QStringLiteral("Kept"));
+                name->Accept();
+                return name->result();
+            }
+            auto* manager = qobject_cast<CMacroManagerDlg*>(&dialog);
+            if (!manager)
+                return kIdOk;
+            ++managers;
+            manager->OnInitDialog();
+            if (managers == 1) {
+                SendMessage(manager, CMacroManagerDlg::kNewMacroId, 0, NotifyClick);
+                // The library with two macros does not fit: the close's save fails.
+                FileSizeLimit full(4096);
+                SendMessage(manager, CMacroManagerDlg::kCloseId, 0, NotifyClick);
+            } else {
+                SendMessage(manager, CMacroManagerDlg::kCloseId, 0, NotifyClick);
+            }
+            return manager->result();
+        };
+        auto main = rig_.Start(nullptr);
+        main->KillTimer(kTimerApply);
+        QCOMPARE(TopLevelNames(MainMacroLibrary), (std::vector<std::u16string>{u"Old"}));
+
+        SendMessage(main.get(), kIdMacroManager, 0, NotifyClick);
+        QCOMPARE(managers, 1);
+        // The edit stays, the file is as it was, and the user is told.
+        const std::vector<std::u16string> both{u"Old", u"Kept"};
+        QCOMPARE(TopLevelNames(MainMacroLibrary), both);
+        MacroLibrary onDisk;
+        QVERIFY(ReadMacroLibraryFile(path, onDisk));
+        QCOMPARE(TopLevelNames(onDisk), (std::vector<std::u16string>{u"Old"}));
+        QCOMPARE(notices, QStringList{QString::fromStdU16String(LanguageTexts[300])});
+        QVERIFY(!LanguageTexts[300].empty());
+        // The buttons take their macros from the library as it is in memory.
+        QCOMPARE(main->Caches.MacroRefreshPending, 1);
+        QVERIFY(main->IsTimerRunning(kTimerApply));
+
+        if (atExit) {
+            main.reset();
+        } else {
+            SendMessage(main.get(), kIdMacroManager, 0, NotifyClick);
+            QCOMPARE(managers, 2);
+            QCOMPARE(notices.size(), 1);
+            QCOMPARE(TopLevelNames(MainMacroLibrary), both);
+        }
+        QVERIFY(ReadMacroLibraryFile(path, onDisk));
+        QCOMPARE(TopLevelNames(onDisk), both);
+        main.reset();
+        MainMacroLibrary.ClearLibrary();
     }
 };
 

@@ -8,6 +8,7 @@
 #include "data/settings_store.h"
 #include "gui/profiles/profile_dialogs.h"
 #include "gui/profiles/profile_popups.h"
+#include "macros/macro_model.h"
 #include "main_window_rig.h"
 #include "resources/init_resources.h"
 #include "sim_backend.h"
@@ -160,6 +161,29 @@ private slots:
         QCOMPARE(f_.notices, notice ? QStringList{Text(notice)} : QStringList{});
     }
 
+    void badProfileOrderInTheSettingsHidesNoOtherControl()
+    {
+        // -48 and 13 are the offsets of the exit and the macro manager button from the first
+        // profile button.
+        SettingsStore store(f_.Data().toStdU16String());
+        QVERIFY(store.Read());
+        // Among the hidden places, where they would be hidden; the profile in use is hidden too.
+        store.SetProfileShowList(3, -48);
+        store.SetProfileShowList(4, 13);
+        store.SetCurrentProfile(4);
+        QVERIFY(store.Write());
+        SimMouse mouse;
+        SimHidBackend backend(mouse);
+        auto dlg = f_.Start(&backend);
+        QVERIFY(dlg->GetControl(kIdExit)->Shown);
+        QVERIFY(dlg->GetControl(kIdMacroManager)->Shown);
+        QCOMPARE(ShowList(), (std::vector<int>{0, 1, 2, 3, 4}));
+        QCOMPARE(AppSettings.GetProfileShowCount(), 3);
+        QCOMPARE(CurrentProfileIndex, 0);
+        for (int slot = 0; slot < kProfileSlotCount; ++slot)
+            QCOMPARE(dlg->GetControl(kIdFirstProfileTab + std::uint32_t(slot))->Shown, slot < 3);
+    }
+
     void namesSurviveARestart_data()
     {
         QTest::addColumn<QString>("typed");
@@ -290,9 +314,85 @@ private slots:
         QVERIFY(ReadProfileRecord(onDisk, f_.ProfilePath(0).toStdU16String()));
         QCOMPARE(onDisk, ProfileTable[0]);
         QCOMPARE(dlg->GetControl(2049)->Title, QStringLiteral("Source"));
-        // The import reaches the mouse with the next change, not by itself.
-        QTest::qWait(50);
-        QVERIFY(mouse.Log().empty());
+    }
+
+    void importReachesTheMouseWhenItIsTheProfileInUse_data()
+    {
+        QTest::addColumn<int>("slot");
+        QTest::addColumn<bool>("inUse");
+        QTest::newRow("the profile in use") << 0 << true;
+        QTest::newRow("a shown profile not in use") << 1 << false;
+        QTest::newRow("a hidden profile") << 4 << false;
+    }
+
+    void importReachesTheMouseWhenItIsTheProfileInUse()
+    {
+        QFETCH(int, slot);
+        QFETCH(bool, inUse);
+        SimMouse mouse;
+        SimHidBackend backend(mouse);
+        auto dlg = f_.Start(&backend);
+        QTRY_VERIFY_WITH_TIMEOUT(dlg->ApplyCount >= 1 && !dlg->IsTimerRunning(kTimerApply), 2000);
+        ProfileRecord file = ProfileTable[slot];
+        SetProfileName(file, u"Imported");
+        file.PollingRateValue = {1, 0, 0};
+        file.XYSettingValue[0] = 12;
+        const QString path = f_.home->path() + "/imported.psf";
+        QVERIFY(WriteProfileRecord(file, path.toStdU16String()));
+        f_.chooseFile = [&](const FileDialogRequest&) { return path; };
+        mouse.ClearLog();
+        mouse.ClearState();
+
+        RunAction(*dlg, slot, 0);
+        QCOMPARE(GetProfileName(ProfileTable[slot]), std::u16string(u"Imported"));
+        if (!inUse) {
+            // The mouse holds the profile in use, which did not change.
+            QVERIFY(!dlg->IsTimerRunning(kTimerApply));
+            QVERIFY(mouse.Log().empty());
+            return;
+        }
+        // Shown, and the whole profile armed for the mouse as a switch does.
+        QCOMPARE(dlg->GetControl(kIdFirstProfileTab)->Title, QStringLiteral("Imported"));
+        QVERIFY(dlg->IsTimerRunning(kTimerApply));
+        QTRY_VERIFY_WITH_TIMEOUT(mouse.State().interval == std::optional<uint8_t>(4), 2000);
+    }
+
+    void profileMacroIdentitiesAreNotGivenAgain_data()
+    {
+        QTest::addColumn<bool>("atStart"); // the profile file is there at start, or imported later
+        QTest::newRow("at start") << true;
+        QTest::newRow("by an import") << false;
+    }
+
+    void profileMacroIdentitiesAreNotGivenAgain()
+    {
+        QFETCH(bool, atStart);
+        // No library file: its counter starts again at 1, while a profile plays macro 7.
+        MainMacroLibrary.ClearLibrary();
+        MainMacroLibrary.NextMacroKeyIndex = 1;
+        ProfileRecord file;
+        FillDefaults(file, 2);
+        KeySlot& button = file.KeySlots[3];
+        button.KeyName = u"Macro: lost";
+        button.KeyValue = {0x90, 0x21, 0x00};
+        button.MacroKeyIndex = 7;
+        button.Macro.MacroKeyIndex = 7;
+        const QString path = atStart ? f_.ProfilePath(2) : f_.home->path() + "/macro.psf";
+        QVERIFY(WriteProfileRecord(file, path.toStdU16String()));
+
+        SimMouse mouse;
+        SimHidBackend backend(mouse);
+        auto dlg = f_.Start(&backend);
+        if (!atStart) {
+            QCOMPARE(MainMacroLibrary.NextMacroKeyIndex, 1u);
+            f_.chooseFile = [&](const FileDialogRequest&) { return path; };
+            RunAction(*dlg, 2, 0);
+        }
+        QCOMPARE(ProfileTable[2].KeySlots[3].MacroKeyIndex, 7u);
+        MacroLocation where = MacroLocation::None();
+        QCOMPARE(MainMacroLibrary.AddMacroKey(u"new", where), AddResult::Added);
+        QCOMPARE(MainMacroLibrary.ItemAt(where)->key->MacroKeyIndex, 8u);
+        MainMacroLibrary.ClearLibrary();
     }
 
     void failedImportKeepsTheSlotAndItsFile_data()

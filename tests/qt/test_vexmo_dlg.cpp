@@ -1,5 +1,6 @@
 // The main window's start-up, visibility rules and shutdown, with the simulated mouse in process.
 
+#include "core/language_choice.h"
 #include "core/language_texts.h"
 #include "core/process_values.h"
 #include "core/stdio_file_ex.h"
@@ -16,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <sys/stat.h>
 
 using namespace vexmo;
 
@@ -118,6 +121,54 @@ private slots:
         QCOMPARE(dlg->NeedPasswordValue, 1);
         QCOMPARE(dlg->WindowEnabled, 0);
         QTRY_VERIFY_WITH_TIMEOUT(!dlg->isVisible(), 2000);
+    }
+
+    void installedTextsReachAnEarlierUser_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("before"); // the data folder's copy; empty: the shipped one
+        QTest::addColumn<bool>("replaced");     // ends as the shipped file
+        auto utf16File = [](const std::u16string& text) {
+            return QByteArray("\xFF\xFE", 2) +
+                   QByteArray(reinterpret_cast<const char*>(text.data()), qsizetype(text.size() * 2));
+        };
+        // An earlier version's files: the same format, fewer texts.
+        const QByteArray earlier = utf16File(u"[Setting]\n0=English\n1=old\n");
+        QTest::newRow("English texts of an earlier version") << "Lan_EN.txt" << earlier << true;
+        QTest::newRow("Chinese texts of an earlier version") << "Lan.txt" << earlier << true;
+        QTest::newRow("a copy cut short") << "Lan_EN.txt" << QByteArray("\xFF\xFE", 2) << true;
+        QTest::newRow("a copy as shipped") << "Lan_EN.txt" << QByteArray() << false;
+        // The user's choice of language, which differs from the shipped one, stays.
+        QTest::newRow("the language choice") << "LanSetting.ini" << utf16File(LanguageChoiceText(u"ZH")) << false;
+    }
+
+    void installedTextsReachAnEarlierUser()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, before);
+        QFETCH(bool, replaced);
+        const QString shippedPath = QStringLiteral(VEXMO_MODULE_FOLDER "config/") + name;
+        const QByteArray shipped = ReadAll(shippedPath);
+        QVERIFY(!shipped.isEmpty());
+        const QString copy = Data() + "config/" + name;
+        WriteSettings("0");
+        {
+            QFile file(copy);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(before.isEmpty() ? shipped : before);
+        }
+        struct stat was {};
+        QCOMPARE(::stat(QFile::encodeName(copy).constData(), &was), 0);
+
+        auto dlg = Start(nullptr);
+        QCOMPARE(ReadAll(copy), replaced ? shipped : (before.isEmpty() ? shipped : before));
+        struct stat now {};
+        QCOMPARE(::stat(QFile::encodeName(copy).constData(), &now), 0);
+        QCOMPARE(now.st_ino == was.st_ino, !replaced); // a copy as it should be is not written again
+        const QStringList left = QDir(Data() + "config").entryList(QDir::Files | QDir::Hidden);
+        QVERIFY2(left.filter(QStringLiteral(".part")).isEmpty(), qPrintable(left.join(' ')));
+        if (name == QLatin1String("Lan_EN.txt"))
+            QVERIFY(!LanguageTexts[301].empty()); // the newest text reaches the window
     }
 
     void languageFollowsTheDesktopOnFirstRun()

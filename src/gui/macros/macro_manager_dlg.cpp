@@ -38,6 +38,7 @@ constexpr int kTextSelectMacro = 234;
 constexpr int kTextRecordLimit = 235;
 constexpr int kTextInsertNoMacro = 236;
 constexpr int kTextInsertLimit = 237;
+constexpr int kTextActionLimit = 301;
 constexpr int kTextNameExists = 241;
 constexpr int kTextEmptyName = 242;
 constexpr int kTextInUse = 257;
@@ -303,10 +304,8 @@ bool CMacroManagerDlg::Confirm(int textIndex)
 
 void CMacroManagerDlg::Save()
 {
-    if (services_.SaveLibrary)
-        services_.SaveLibrary();
-    else
-        SaveMainMacroLibrary();
+    const bool saved = services_.SaveLibrary ? services_.SaveLibrary() : SaveMainMacroLibrary();
+    lastSave_ = saved ? LibrarySave::Saved : LibrarySave::Failed;
 }
 
 void CMacroManagerDlg::Hook(bool run)
@@ -646,6 +645,8 @@ void CMacroManagerDlg::Insert(InsertCode code)
     const InsertOutcome out = InsertReadyAction(current_, actions_->SelectedRow, code, editors);
     if (out.notice == EditNotice::CommandLimit)
         Notice(kTextInsertLimit);
+    else if (out.notice == EditNotice::ActionLimit)
+        Notice(kTextActionLimit);
     actions_->SelectedRow = out.selected;
     if (out.refresh) {
         Refresh();

@@ -42,7 +42,8 @@ struct MacroManagerServices {
     std::function<std::optional<std::u16string>(QWidget* owner, bool save, MacroFileKind kind,
                                                  const QString& title, const QString& proposedName)>
         ChooseFile;
-    // Writes the main library to the library file (SaveMainMacroLibrary).
+    // Writes the main library to the library file (SaveMainMacroLibrary); false when the file
+    // could not be written.
     std::function<bool()> SaveLibrary;
     // The profile whose buttons a delete must spare (CurrentProfile).
     std::function<const ProfileRecord*()> Profile;
@@ -112,6 +113,10 @@ public:
     // The count box is at its home place (shown), not moved away.
     bool CountBoxShown() const;
 
+    // How the library's last save went (the one at the close, once the manager has closed).
+    enum class LibrarySave { NotTried, Saved, Failed };
+    LibrarySave LastSave() const { return lastSave_; }
+
 public slots:
     void reject() override;
 
@@ -162,6 +167,7 @@ private:
     MacroKey* current_ = nullptr;
     MacroRecorder recorder_;
     bool hookRunning_ = false;
+    LibrarySave lastSave_ = LibrarySave::NotTried;
     std::optional<InsertCode> pendingInsert_;
     std::optional<TreeCommand> pendingCommand_;
     CEditShowList* tree_ = nullptr;

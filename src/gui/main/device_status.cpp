@@ -52,11 +52,19 @@ void CVexmoDlg::OnStatusTimer()
         StatusTick = 0;
         if (link_) {
             // A reader that ended while its link is still there is started again by a rescan.
+            bool rescanned = false;
             for (LinkRecord* link : {&link_->CableLink, &link_->ReceiverLink}) {
                 if (link->FeaturePresent && !link_->ReaderRunning(*link)) {
                     link_->RescanDevices();
                     StatusTick = kStatusCheckTicks - 1;
+                    rescanned = true;
                 }
+            }
+            // The reader ended because the mouse went, and this rescan saw it before the
+            // system's removal event, which then finds no link to remove: the end is here.
+            if (rescanned && !link_->Connected) {
+                OnLastLinkGone();
+                return;
             }
         }
         if (WindowEnabled != 1)

@@ -355,13 +355,24 @@ void CVexmoDlg::RunMacroManager()
         else
             hook.StopHook();
     };
+    CMacroManagerDlg::LibrarySave saved = CMacroManagerDlg::LibrarySave::NotTried;
     {
         CMacroManagerDlg manager(std::move(services), this);
         RunModal(manager);
+        saved = manager.LastSave();
     }
-    // The manager saved the library; the buttons' copies of its macros are refreshed from the
-    // file and sent again at the next apply.
-    LoadMainMacroLibrary();
+    if (saved == CMacroManagerDlg::LibrarySave::Saved) {
+        LibraryUnsaved = false;
+        LoadMainMacroLibrary();
+    } else if (saved == CMacroManagerDlg::LibrarySave::Failed) {
+        // The file still holds the library as it was before: reading it back would throw away
+        // the whole session's edits. They stay in memory and the save is tried again when the
+        // manager next closes and at exit.
+        LibraryUnsaved = true;
+        ShowNotice([this](QDialog& notice) { return RunModal(notice); }, kTextLibraryNotSaved, this);
+    }
+    // The buttons' copies of the library's macros are refreshed from it and sent again at the
+    // next apply.
     Caches.MacroRefreshPending = 1;
     ArmApply(ApplyGroup::Keys);
 }

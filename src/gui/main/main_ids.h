@@ -106,5 +106,7 @@ inline constexpr int kTextMacroPrefix = 190;
 // Notices of the system mouse settings button.
 inline constexpr int kTextNoMouseSettings = 287;
 inline constexpr int kTextMouseSettingsFailed = 288;
+// The macro library could not be saved when the manager closed.
+inline constexpr int kTextLibraryNotSaved = 300;
 
 } // namespace vexmo

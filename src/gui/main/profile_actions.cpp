@@ -8,6 +8,7 @@
 #include "gui/main/vexmo_dlg.h"
 #include "gui/profiles/profile_dialogs.h"
 #include "gui/profiles/profile_popups.h"
+#include "macros/macro_model.h"
 #include "platform/file_dialogs.h"
 #include "ui/attention_dlg.h"
 #include "ui/dialog_keys.h"
@@ -250,7 +251,12 @@ void CVexmoDlg::ImportProfile(int slot)
         return;
     }
     *record = std::move(imported);
+    // The file's macro buttons may carry identities the library has not given out yet.
+    RaiseCounterAboveProfiles(MainMacroLibrary, ProfileTable);
     SaveAll();
+    // The profile in use changed under the mouse: the whole of it goes there, as after a switch.
+    if (slot == CurrentProfileIndex)
+        SelectProfile(slot);
 }
 
 void CVexmoDlg::ExportProfile(int slot)

@@ -59,7 +59,10 @@ void CVexmoDlg::ApplyProfileToWindow()
 
     // Profile buttons: the listed slots show, the others hide; each carries its slot's name.
     for (int k = 0; k < kProfileSlotCount; ++k) {
+        // Only a slot names a profile button; any other value would reach another control.
         const int slot = ProfileShowList[static_cast<std::size_t>(k)];
+        if (slot < 0 || slot >= kProfileSlotCount)
+            continue;
         if (CControlBase* tab = GetControl(kIdFirstProfileTab + static_cast<std::uint32_t>(slot)))
             tab->SetShown(k < ProfileShowCount);
     }

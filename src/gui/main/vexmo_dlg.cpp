@@ -15,6 +15,7 @@
 #include "device/setting_commands.h"
 #include "gui/status/osd_dialog.h"
 #include "macros/macro_library_file.h"
+#include "macros/macro_model.h"
 #include "platform/desktop_notifier.h"
 #include "platform/folders.h"
 #include "platform/screen.h"
@@ -68,7 +69,7 @@ bool CVexmoDlg::OnInitDialog()
     // Folders first: everything after reads or writes below them.
     ModuleFolder = services_.ModuleFolder.empty() ? FindModuleFolder() : services_.ModuleFolder;
     DataFolder = PrepareDataFolder();
-    InstallMissingDataFiles(ModuleFolder, DataFolder);
+    InstallDataFiles(ModuleFolder, DataFolder);
 
     if (services_.ScreenWidth <= 0 || services_.ScreenHeight <= 0) {
         const QRect area = WorkArea();
@@ -83,6 +84,7 @@ bool CVexmoDlg::OnInitDialog()
     SetUiFont(QString::fromStdU16String(UiFontName), UiFontSize);
     LoadMainMacroLibrary();
     LoadSettingsAndProfiles(AppSettings);
+    RaiseCounterAboveProfiles(MainMacroLibrary, ProfileTable);
     RebuildDpiTables(SensorId);
     // The profile buttons show the current profile as selected.
     CurrentProfileIndex = AppSettings.GetCurrentProfile();
@@ -247,14 +249,19 @@ void CVexmoDlg::OnDeviceRemoval()
     link_->RescanDevices();
     StatusTick = 19;
     if (!link_->Connected) {
-        // The last mouse link has gone: the program ends with it.
-        link_->FirstConnection = 1;
-        WindowEnabled = 0;
-        hide();
-        EndRun();
+        OnLastLinkGone();
         return;
     }
     TestSign("removal: the mouse is still there");
+}
+
+void CVexmoDlg::OnLastLinkGone()
+{
+    // The last mouse link has gone: the program ends with it.
+    link_->FirstConnection = 1;
+    WindowEnabled = 0;
+    hide();
+    EndRun();
 }
 
 void CVexmoDlg::OnDestroy()
@@ -278,6 +285,9 @@ void CVexmoDlg::OnDestroy()
         AppSettings.StoreCurrentProfile(CurrentProfileIndex);
         WriteAllProfileFiles(AppSettings);
     }
+    // The last try for the macro edits whose save failed when the manager closed.
+    if (LibraryUnsaved && SaveMainMacroLibrary())
+        LibraryUnsaved = false;
     if (link_)
         link_->CloseFeatureHandles();
     RemoveTrayIcon();

@@ -128,6 +128,9 @@ public:
     int StatusTick = 0;
     // Apply passes that ran (tests and benchmarks count them).
     int ApplyCount = 0;
+    // The macro manager's last save of the library failed: the library in memory holds edits
+    // the file does not, and it is saved again at exit.
+    bool LibraryUnsaved = false;
 
     // The button number the picture of the mouse highlights (0: none).
     int HoverButtonNumber = 0;
@@ -165,6 +168,8 @@ private:
     }
 
     void StartDeviceLink();
+    // A rescan found no mouse link left: the window goes and the run ends.
+    void OnLastLinkGone();
     void PlaceWindow();
     void BringToFront();
     void Minimise();

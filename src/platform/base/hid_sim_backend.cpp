@@ -142,8 +142,12 @@ private:
         auto bytes = SimFromHex(hex);
         if (!bytes || bytes->empty())
             return false;
-        if (data)
-            std::memcpy(data, bytes->data(), std::min(len, bytes->size()));
+        if (data) {
+            // A short answer must not leave the request, or an older report, in the tail.
+            const size_t copied = std::min(len, bytes->size());
+            std::memcpy(data, bytes->data(), copied);
+            std::memset(data + copied, 0, len - copied);
+        }
         return true;
     }
 
