@@ -9,6 +9,7 @@
 #include "data/sensor_id.h"
 #include "data/settings_store.h"
 #include "device/device_link.h"
+#include "device/mouse_change.h"
 #include "device/setting_commands.h"
 #include "gui/main/vexmo_dlg.h"
 #include "gui/status/osd_dialog.h"
@@ -17,7 +18,7 @@
 #include "ui/dpi_value_show_control.h"
 #include "ui/static_controls.h"
 
-#include <bit>
+#include <optional>
 
 namespace vexmo {
 
@@ -161,18 +162,15 @@ void CVexmoDlg::AnnounceBattery()
 void CVexmoDlg::OnMouseChangeReport(const Report& report)
 {
     ProfileRecord* profile = CurrentProfile();
-    if (Ending || !profile || report[0] != InputReportId || report[1] != MouseChangeReportKind)
+    if (Ending || !profile)
         return;
-    // The level counts among the enabled levels; a level the mask does not have is no reading
-    // and leaves the level as it was.
-    const int level = report[4];
-    if (level >= 1 && level <= std::popcount(profile->DPIOffOnFlagValue)) {
-        ActiveDpiLevel = level - 1;
-        profile->CurrentDPILevelValue = static_cast<std::uint8_t>(level - 1);
-    }
-    const int rate = report[3] == 8 ? 0 : report[3] == 4 ? 1 : report[3] == 2 ? 2 : 3;
-    profile->PollingRateValue = {static_cast<std::uint8_t>(rate), 0, 0};
-    profile->PollingRateName = RateName(rate).toStdU16String();
+    const std::optional<MouseChange> change = ParseMouseChange(report, profile->DPIOffOnFlagValue);
+    if (!change)
+        return;
+    if (change->Level)
+        ActiveDpiLevel = *change->Level;
+    ApplyMouseChange(*change, *profile);
+    profile->PollingRateName = RateName(change->Rate).toStdU16String();
 
     PostMessage(this, kMsgOsd, 1, 0);
     ApplyProfileToWindow();
