@@ -1,9 +1,9 @@
 // The profile file reader on arbitrary bytes: no crash, no access outside the record, and
-// whatever it accepts writes back as 93 lines and reads again to the same record.
+// whatever it accepts formats as 93 lines and reads again to the same record.
 
 #include "fuzz_input.h"
 
-#include "core/text_format.h"
+#include "core/stdio_file_ex.h"
 #include "data/profile_file.h"
 #include "data/profile_record.h"
 
@@ -14,11 +14,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     using namespace vexmo;
-    const std::string folder = fuzz::Folder();
-    const std::u16string input = Utf8ToUtf16(folder + "config/input.psf");
-    const std::u16string output = Utf8ToUtf16(folder + "config/output.psf");
-    fuzz::WriteFile(folder + "config/input.psf", data, size);
-
+    CStdioFileEx input;
+    input.OpenMemory(data, size);
     auto first = std::make_unique<ProfileRecord>();
     if (!ReadProfileRecord(*first, input))
         return 0;
@@ -30,10 +27,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::u16string text = FormatProfileFile(*first);
     if (std::count(text.begin(), text.end(), u'\n') != 93)
         std::abort();
-    if (!WriteProfileRecord(*first, output))
-        std::abort();
+    const std::string bytes = fuzz::FileBytes(text);
+    CStdioFileEx again;
+    again.OpenMemory(bytes.data(), bytes.size());
     auto second = std::make_unique<ProfileRecord>();
-    if (!ReadProfileRecord(*second, output))
+    if (!ReadProfileRecord(*second, again))
         std::abort();
     if (!(*second == *first))
         std::abort();

@@ -25,6 +25,11 @@ std::u16string ReadLanguageCode(const std::u16string& dataFolder)
     CStdioFileEx file;
     if (!file.Open(LanguageChoicePath(dataFolder), CStdioFileEx::Mode::Read))
         return {};
+    return ReadLanguageCode(file);
+}
+
+std::u16string ReadLanguageCode(CStdioFileEx& file)
+{
     std::u16string line;
     if (!file.ReadString(line))
         return {};

@@ -9,6 +9,8 @@
 
 namespace vexmo {
 
+class CStdioFileEx;
+
 // dataFolder + "config/LanSetting.ini".
 std::u16string LanguageChoicePath(const std::u16string& dataFolder);
 
@@ -17,6 +19,8 @@ std::u16string LanguageChoicePath(const std::u16string& dataFolder);
 // header the code is the text after the first "=" of line 2, or the whole of line 2 when its "="
 // is missing, first or last; a file that stops after the header gives "[ChangeLanguage]".
 std::u16string ReadLanguageCode(const std::u16string& dataFolder);
+// The same from a choice file already open for reading, or bytes in memory.
+std::u16string ReadLanguageCode(CStdioFileEx& file);
 
 // The locale that decides the language of messages: the first non-empty of LC_ALL, LC_MESSAGES
 // and LANG, as the C library picks it. Empty when all are empty.

@@ -58,6 +58,11 @@ int LoadLanguage(const std::u16string& dataFolder, float uiScale, LanguageTable&
     CStdioFileEx file;
     if (!file.Open(dataFolder + LanguageFileName(code), CStdioFileEx::Mode::Read))
         return 0;
+    return ReadLanguageTexts(file, uiScale, texts, font);
+}
+
+int ReadLanguageTexts(CStdioFileEx& file, float uiScale, LanguageTable& texts, UiFontChoice& font)
+{
     std::u16string line;
     if (!file.ReadString(line) || line != kHeader)
         return 0;

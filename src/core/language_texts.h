@@ -11,6 +11,8 @@
 
 namespace vexmo {
 
+class CStdioFileEx;
+
 inline constexpr int kLanguageTextCount = 500;
 
 class LanguageTable {
@@ -52,6 +54,8 @@ UiFontChoice ChooseUiFont(const std::u16string& entry0, float uiScale);
 // (ChooseUiFont from entry 0) and gives 1; a missing file, a wrong first line or a bad line give
 // 0 and leave `font` as it was. Entries that no line set keep their values.
 int LoadLanguage(const std::u16string& dataFolder, float uiScale, LanguageTable& texts, UiFontChoice& font);
+// The same for a language file already open for reading, or bytes in memory.
+int ReadLanguageTexts(CStdioFileEx& file, float uiScale, LanguageTable& texts, UiFontChoice& font);
 
 // The same for the process: DataFolder, UiScale, LanguageTexts and the three UiFont values.
 int LoadLanguage();

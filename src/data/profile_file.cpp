@@ -415,6 +415,11 @@ bool ReadProfileRecord(ProfileRecord& record, const std::u16string& path, CStdio
     CStdioFileEx file;
     if (!file.Open(path, open == CStdioFileEx::Mode::ReadInput ? open : CStdioFileEx::Mode::Read))
         return false;
+    return ReadProfileRecord(record, file);
+}
+
+bool ReadProfileRecord(ProfileRecord& record, CStdioFileEx& file)
+{
     // Parsed into a copy, so that a file found bad halfway leaves the record untouched. The
     // copy starts from the record because the file does not carry everything (macro identity
     // and loop settings stay).

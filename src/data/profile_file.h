@@ -33,6 +33,8 @@ bool WriteProfileRecord(const ProfileRecord& record, const std::u16string& path)
 // (an import, a tool's input) and is read even when it is read-only.
 bool ReadProfileRecord(ProfileRecord& record, const std::u16string& path,
                        CStdioFileEx::Mode open = CStdioFileEx::Mode::Read);
+// The same from a file already open for reading, or bytes in memory (CStdioFileEx::OpenMemory).
+bool ReadProfileRecord(ProfileRecord& record, CStdioFileEx& file);
 
 // Writes ProfileTable[index] to `path`; false for an index outside 0..4 or a failed write.
 bool WriteProfileFile(int index, const std::u16string& path);

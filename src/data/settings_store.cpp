@@ -67,6 +67,11 @@ bool SettingsStore::Read()
     CStdioFileEx file;
     if (!file.Open(FilePath(), CStdioFileEx::Mode::Read))
         return false;
+    return Read(file);
+}
+
+bool SettingsStore::Read(CStdioFileEx& file)
+{
     std::u16string line;
     if (!file.ReadString(line) || line != kHeader)
         return false;
@@ -102,6 +107,12 @@ bool SettingsStore::Write() const
     CStdioFileEx file;
     if (!file.Open(FilePath(), CStdioFileEx::Mode::Write))
         return false;
+    file.WriteString(FileText());
+    return file.Close();
+}
+
+std::u16string SettingsStore::FileText() const
+{
     std::u16string text = kHeader;
     text += u'\n';
     for (const Entry& entry : entries_) {
@@ -110,8 +121,7 @@ bool SettingsStore::Write() const
         text += entry.value;
         text += u'\n';
     }
-    file.WriteString(text);
-    return file.Close();
+    return text;
 }
 
 void SettingsStore::ResetToDefaults(const std::u16string& dataFolder)

@@ -11,6 +11,8 @@
 
 namespace vexmo {
 
+class CStdioFileEx;
+
 enum SettingsIndex : int {
     kSettingNeedPassword = 0,
     kSettingSensor = 1,
@@ -60,9 +62,13 @@ public:
     // exactly "[Setting]", a line whose first "=" is missing, first or last, more than 17 entry
     // lines) nothing changes.
     bool Read();
+    // The same from a file already open for reading, or bytes in memory.
+    bool Read(CStdioFileEx& file);
     // Writes "[Setting]" and the 17 "key=value" lines, replacing the file as a whole. False when
     // the file could not be written; the old file then stays as it was.
     bool Write() const;
+    // What Write puts in the file, without the byte-order mark.
+    std::u16string FileText() const;
     // All 17 pairs to their keys and defaults; the profile paths under `dataFolder`.
     void ResetToDefaults(const std::u16string& dataFolder);
 

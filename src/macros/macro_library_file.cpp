@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -191,9 +192,11 @@ private:
 
 // ---- writing helpers ----------------------------------------------------------------------------
 
+// Hands out the file's lines one at a time, to a file or to a text in memory.
 class RecordWriter {
 public:
-    explicit RecordWriter(CStdioFileEx& file) : file_(file)
+    using Sink = std::function<void(std::u16string_view line)>;
+    explicit RecordWriter(Sink put) : put_(std::move(put))
     {
         line_.reserve(16 + kAllActionDigits);
     }
@@ -270,16 +273,24 @@ private:
         AppendDecimal(line_, location.stage2Index);
         line_ += u';';
     }
-    // A failed write is remembered by the file and reported by its Close.
     void Put()
     {
         line_ += u'\n';
-        file_.WriteString(line_);
+        put_(line_);
     }
 
-    CStdioFileEx& file_;
+    Sink put_;
     std::u16string line_;
 };
+
+void WriteRecords(RecordWriter& writer, const MacroLibrary& library, const MacroLocation& storedSelection)
+{
+    writer.Header(library.NextMacroKeyIndex, storedSelection);
+    // Every slot, not only each list up to its first gap: whatever a damaged file put into the
+    // library is written back as it is, never silently dropped.
+    library.ForEachNamedItem(
+        [&writer](const MacroLocation& location, const MacroItem& item) { writer.Record(location, item); });
+}
 
 } // namespace
 
@@ -294,14 +305,18 @@ bool WriteMacroLibraryFile(const std::u16string& path, const MacroLibrary& libra
     CStdioFileEx file;
     if (!file.Open(path, CStdioFileEx::Mode::Write))
         return false;
-    RecordWriter writer(file);
-    writer.Header(library.NextMacroKeyIndex, storedSelection);
-
-    // Every slot, not only each list up to its first gap: whatever a damaged file put into the
-    // library is written back as it is, never silently dropped.
-    library.ForEachNamedItem(
-        [&writer](const MacroLocation& location, const MacroItem& item) { writer.Record(location, item); });
+    // A failed write is remembered by the file and reported by its Close.
+    RecordWriter writer([&file](std::u16string_view line) { file.WriteString(line); });
+    WriteRecords(writer, library, storedSelection);
     return file.Close();
+}
+
+std::u16string FormatMacroLibraryFile(const MacroLibrary& library, const MacroLocation& storedSelection)
+{
+    std::u16string text;
+    RecordWriter writer([&text](std::u16string_view line) { text += line; });
+    WriteRecords(writer, library, storedSelection);
+    return text;
 }
 
 namespace {
@@ -327,6 +342,11 @@ bool ReadMacroLibraryFile(const std::u16string& path, MacroLibrary& target,
     CStdioFileEx file;
     if (!file.Open(path, open == CStdioFileEx::Mode::ReadInput ? open : CStdioFileEx::Mode::Read))
         return false;
+    return ReadMacroLibrary(file, target, storedSelection);
+}
+
+bool ReadMacroLibrary(CStdioFileEx& file, MacroLibrary& target, MacroLocation* storedSelection)
+{
     target.ClearLibrary();
     const bool whole = ReadRecords(file, target, storedSelection);
     // A skipped record, or a file edited by hand, can leave a free slot inside a list. The tree

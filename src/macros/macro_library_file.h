@@ -51,6 +51,8 @@ std::u16string MacroLibraryFilePath(const std::u16string& dataFolder);
 // file at `path` is then as it was.
 bool WriteMacroLibraryFile(const std::u16string& path, const MacroLibrary& library,
                            const MacroLocation& storedSelection);
+// What WriteMacroLibraryFile puts in the file, without the byte-order mark.
+std::u16string FormatMacroLibraryFile(const MacroLibrary& library, const MacroLocation& storedSelection);
 
 // Rebuilds `target` from the file. A file that cannot be opened changes nothing. Otherwise the
 // target is cleared first (its NextMacroKeyIndex stays until the counter line is read) and, when
@@ -64,6 +66,8 @@ bool WriteMacroLibraryFile(const std::u16string& path, const MacroLibrary& libra
 bool ReadMacroLibraryFile(const std::u16string& path, MacroLibrary& target,
                           MacroLocation* storedSelection = nullptr,
                           CStdioFileEx::Mode open = CStdioFileEx::Mode::Read);
+// The same from a file already open for reading, or bytes in memory (CStdioFileEx::OpenMemory).
+bool ReadMacroLibrary(CStdioFileEx& file, MacroLibrary& target, MacroLocation* storedSelection = nullptr);
 
 // MainMacroLibrary to the library file under DataFolder, with no stored selection.
 bool SaveMainMacroLibrary();

@@ -288,6 +288,17 @@ TEST_F(LibraryFileTest, WritesEveryLevelByteExactAndReadsItBack)
     EXPECT_EQ(FirstDifference(lib, back), "");
     EXPECT_EQ(selection, Loc::Level1(0, 1));
     EXPECT_EQ(At(Loc::Level2(0, 0, 0)).key->name, u"Crouch=Hold");
+
+    // The same text in memory, both ways.
+    EXPECT_EQ(FormatMacroLibraryFile(lib, Loc::Level1(0, 1)), kSampleText);
+    const Bytes bytes = Utf16Bytes(kSampleText);
+    CStdioFileEx memory;
+    memory.OpenMemory(bytes.data(), bytes.size());
+    MacroLibrary fromMemory;
+    Loc memorySelection;
+    EXPECT_TRUE(ReadMacroLibrary(memory, fromMemory, &memorySelection));
+    EXPECT_EQ(FirstDifference(lib, fromMemory), "");
+    EXPECT_EQ(memorySelection, Loc::Level1(0, 1));
 }
 
 TEST_F(LibraryFileTest, TabsAndTheWordsBeforeTheValuesAreNotRead)
