@@ -12,6 +12,11 @@ namespace vexmo::test {
 
 class InstantClock final : public Clock {
 public:
+    explicit InstantClock(uint64_t startMs = 0) : now_(startMs) {}
+
+    // Time passing between two steps of a test, with nobody waiting.
+    void Advance(uint64_t ms) { now_ += ms; }
+
     void SleepMs(unsigned ms) override
     {
         now_ += ms;

@@ -2,6 +2,7 @@
 // and what it makes of the mouse's nodes that the user may not open.
 
 #include "device/device_link.h"
+#include "instant_clock.h"
 #include "platform/base/hidraw_backend.h"
 #include "platform/fake_hidraw_tree.h"
 #include "platform/sample_descriptors.h"
@@ -32,12 +33,6 @@ const Bytes kNotificationsOnly = {
 const Bytes kCommandsOnly = {
     0x06, 0x00, 0xFF, 0x09, 0x02, 0xA1, 0x01, 0x85, 0x0C, 0x09, 0x02, 0x15, 0x00, 0x26,
     0xFF, 0x00, 0x75, 0x08, 0x95, 0x20, 0xB1, 0x02, 0xC0,
-};
-
-class NoWaitClock : public Clock {
-public:
-    void SleepMs(unsigned) override {}
-    uint64_t NowMs() override { return 0; }
 };
 
 // A keyboard, another vendor's device, and the mouse on its cable (hidraw5: pointer,
@@ -95,7 +90,7 @@ TEST(HidrawProbe, ListsSysfsIdsAndOpensOnlyTheMousesNode)
     const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     ASSERT_GE(watch, 0);
     ASSERT_GE(::inotify_add_watch(watch, (tree.Root() / "dev").c_str(), IN_OPEN), 0);
-    NoWaitClock clock;
+    test::InstantClock clock;
     {
         DeviceLink link(backend, clock, [](std::function<void()>) {});
         link.RescanDevices();
@@ -138,7 +133,7 @@ TEST(HidrawProbe, TheMousesNodeThatMayNotBeOpenedIsReportedAsSuch)
             return 1;
         if (backend.Open(tree.Dev("hidraw9#0"), &error) || error != HidOpenError::Failed)
             return 2;
-        NoWaitClock clock;
+        test::InstantClock clock;
         DeviceLink link(backend, clock, [](std::function<void()>) {});
         link.RescanDevices();
         if (link.Connected != 0)
@@ -154,7 +149,7 @@ TEST(HidrawProbe, TheMousesNodeThatMayNotBeOpenedIsReportedAsSuch)
     fs::permissions(tree.Root() / "dev" / "hidraw5", fs::perms::all);
     EXPECT_EQ(RunUnprivileged([&] {
                   HidrawBackend backend(tree.Roots());
-                  NoWaitClock clock;
+                  test::InstantClock clock;
                   DeviceLink link(backend, clock, [](std::function<void()>) {});
                   link.RescanDevices();
                   return link.Connected == 1 && !link.MouseAccessDenied() ? 0 : 1;

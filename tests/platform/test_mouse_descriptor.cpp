@@ -3,6 +3,7 @@
 // bytes, so these checks tie the simulated mouse, the unit tests and the real kernel together.
 
 #include "device/device_link.h"
+#include "instant_clock.h"
 #include "platform/base/hid_report_descriptor.h"
 #include "platform/base/hidraw_backend.h"
 #include "platform/fake_hidraw_tree.h"
@@ -20,12 +21,6 @@ using namespace vexmo::test_descriptors;
 using vexmo::test::FakeHidrawTree;
 
 namespace {
-
-class StillClock : public Clock {
-public:
-    void SleepMs(unsigned) override {}
-    uint64_t NowMs() override { return 0; }
-};
 
 // The collection index K of a path ".../hidrawN#K"; none for an empty path.
 std::optional<size_t> CollectionOf(const std::string& path)
@@ -95,7 +90,7 @@ TEST(MouseDescriptor, OnlyTheMousesLayoutGivesTheLinkBothInterfaces)
         tree.Add({3, "HID_ID=0003:0000248A:00005B2E\n", c.descriptor,
                   FakeHidrawTree::Usb{0x248A, 0x5B2E, 0x0100}, true});
         HidrawBackend backend(tree.Roots());
-        StillClock clock;
+        test::InstantClock clock;
         DeviceLink link(backend, clock, [](std::function<void()> f) { f(); });
         const size_t count = backend.EnumerateInterfaces().size();
         for (size_t i = 0; i < count; ++i)

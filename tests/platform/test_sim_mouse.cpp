@@ -1,3 +1,4 @@
+#include "instant_clock.h"
 #include "sim_backend.h"
 #include "sim_mouse.h"
 
@@ -16,13 +17,6 @@ using namespace vexmo;
 namespace {
 
 using simtest::IdentityQuery;
-
-class FakeClock : public Clock {
-public:
-    void SleepMs(unsigned ms) override { now += ms; }
-    uint64_t NowMs() override { return now; }
-    uint64_t now = 5000;
-};
 
 struct Found {
     std::string featurePath, inputPath;
@@ -187,7 +181,7 @@ TEST(SimMouse, LateAnswersHaveNoData)
 
 TEST(SimMouse, LogsEveryFeatureReportWithTimeAndLink)
 {
-    FakeClock clock;
+    test::InstantClock clock(5000);
     SimOptions o;
     o.receiver = true;
     o.clock = &clock;
@@ -202,9 +196,9 @@ TEST(SimMouse, LogsEveryFeatureReportWithTimeAndLink)
     dpi[2] = 0x05;
     dpi[5] = 0x01;
     dpi[6] = 18;
-    clock.now += 60;
+    clock.Advance(60);
     ASSERT_TRUE(cable->SetFeature(dpi.data(), dpi.size()));
-    clock.now += 60;
+    clock.Advance(60);
     SimReport q = IdentityQuery(7);
     ASSERT_TRUE(receiver->SetFeature(q.data(), q.size()));
 

@@ -2,6 +2,7 @@
 // standard error, once, rather than looking like no mouse at all.
 
 #include "device/device_link.h"
+#include "instant_clock.h"
 #include "platform/base/mouse_access.h"
 #include "platform/device_services.h"
 #include "sim_mouse.h"
@@ -16,12 +17,6 @@ using namespace vexmo;
 using vexmo::test::StderrCapture;
 
 namespace {
-
-class NoWaitClock : public Clock {
-public:
-    void SleepMs(unsigned) override {}
-    uint64_t NowMs() override { return 0; }
-};
 
 } // namespace
 
@@ -42,7 +37,7 @@ private slots:
         qunsetenv("VEXMO_MOUSE_SIM");
         QVERIFY(services.Simulated);
 
-        NoWaitClock clock;
+        test::InstantClock clock;
         const UiPost none = [](std::function<void()>) {};
         auto link = std::make_unique<DeviceLink>(*services.Backend, clock, none);
         const QByteArray notice = QByteArray("vexmo: ") + kMouseAccessDeniedText;
