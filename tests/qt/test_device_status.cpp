@@ -28,6 +28,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
+
 using namespace vexmo;
 using namespace vexmo::test;
 
@@ -87,6 +89,18 @@ private:
     static void Settle(CVexmoDlg& dlg)
     {
         QTRY_VERIFY_WITH_TIMEOUT(dlg.ApplyCount >= 1 && !dlg.IsTimerRunning(kTimerApply), 2000);
+    }
+
+    // Runs the event loop with `step` as its first event until the run ends (0) or 3 s have
+    // gone by (7). The guard goes with the loop, so it never ends a later test's loop.
+    static int RunToTheEnd(QObject* context, std::function<void()> step)
+    {
+        QTimer guard;
+        guard.setSingleShot(true);
+        connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(7); });
+        guard.start(3000);
+        QTimer::singleShot(0, context, std::move(step));
+        return QCoreApplication::exec();
     }
 
     static CStaticText* Percent(CVexmoDlg& dlg) { return dynamic_cast<CStaticText*>(dlg.GetControl(kIdBatteryPercent)); }
@@ -526,9 +540,7 @@ private slots:
         open->OnInitDialog();
         bool ending = false;
         connect(dlg.get(), &CVexmoDlg::RunEnding, this, [&] { ending = true; });
-        QTimer::singleShot(0, this, [&] { f_.tray.Choose(int(kCmdTrayExit)); });
-        QTimer::singleShot(3000, [] { QCoreApplication::exit(7); });
-        QCOMPARE(QCoreApplication::exec(), 0);
+        QCOMPARE(RunToTheEnd(this, [&] { f_.tray.Choose(int(kCmdTrayExit)); }), 0);
         QVERIFY(ending);
         QTRY_VERIFY(open.isNull());
     }
@@ -572,12 +584,7 @@ private slots:
             QVERIFY(link.ReaderRunning(link.ReceiverLink));
             return;
         }
-        QTimer guard;
-        guard.setSingleShot(true);
-        connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(7); });
-        guard.start(3000);
-        QTimer::singleShot(0, dlg.get(), [&] { dlg->OnTimer(kTimerStatus); });
-        QCOMPARE(QCoreApplication::exec(), 0);
+        QCOMPARE(RunToTheEnd(dlg.get(), [&] { dlg->OnTimer(kTimerStatus); }), 0);
         QVERIFY(dlg->Ending);
         QVERIFY(!dlg->isVisible());
         QCOMPARE(link.FirstConnection, 1);
@@ -599,9 +606,7 @@ private slots:
         mouse.Unplug(SimLink::Receiver);
         ProfileTable[0].PollingRateValue = {0, 0, 0};
         dlg->ArmApply(ApplyGroup::Settings);
-        QTimer::singleShot(0, dlg.get(), [&] { dlg->OnDeviceRemoval(); });
-        QTimer::singleShot(3000, [] { QCoreApplication::exit(7); });
-        QCOMPARE(QCoreApplication::exec(), 0);
+        QCOMPARE(RunToTheEnd(dlg.get(), [&] { dlg->OnDeviceRemoval(); }), 0);
         QVERIFY(dlg->Ending);
         QVERIFY(!dlg->isVisible());
 

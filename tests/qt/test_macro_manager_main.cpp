@@ -24,6 +24,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,27 @@ class TestMacroManagerMain : public QObject {
 private:
     vexmo::test::MainWindowRig rig_;
 
+    // Answers the modal dialogs of the main window: the name dialog of a new macro with `name`,
+    // and each macro manager it opens (counted in `managers`) with `inManager`.
+    void AnswerManagers(const QString& name, int& managers, std::function<void(CMacroManagerDlg&)> inManager)
+    {
+        rig_.answer = [&managers, name, inManager](QDialog& dialog) {
+            if (auto* nameDlg = qobject_cast<CMacroKeyOrFolderNameDlg*>(&dialog)) {
+                nameDlg->OnInitDialog();
+                nameDlg->Edit()->setText(name);
+                nameDlg->Accept();
+                return nameDlg->result();
+            }
+            auto* manager = qobject_cast<CMacroManagerDlg*>(&dialog);
+            if (!manager)
+                return int(kIdOk);
+            ++managers;
+            manager->OnInitDialog();
+            inManager(*manager);
+            return manager->result();
+        };
+    }
+
 private slots:
     void initTestCase()
     {
@@ -85,18 +107,8 @@ private slots:
     void managerFromTheMainWindow()
     {
         int managers = 0;
-        rig_.answer = [&](QDialog& dialog) {
-            if (auto* name = qobject_cast<CMacroKeyOrFolderNameDlg*>(&dialog)) {
-                name->OnInitDialog();
-                name->Edit()->setText(QStringLiteral("Mine"));
-                name->Accept();
-                return name->result();
-            }
-            auto* manager = qobject_cast<CMacroManagerDlg*>(&dialog);
-            if (!manager)
-                return kIdOk;
-            ++managers;
-            manager->OnInitDialog();
+        AnswerManagers(QStringLiteral("Mine"), managers, [](CMacroManagerDlg& dialog) {
+            CMacroManagerDlg* manager = &dialog;
             SendMessage(manager, CMacroManagerDlg::kNewMacroId, 0, NotifyClick);
             auto* record = static_cast<CCheckButton*>(manager->GetControl(CMacroManagerDlg::kRecordId));
             record->Checked = true;
@@ -113,8 +125,7 @@ private slots:
             // Changed after the recording's save: only the close writes it.
             manager->CurrentMacro()->MacroKeyLoopNum = 7;
             SendMessage(manager, CMacroManagerDlg::kCloseId, 0, NotifyClick);
-            return manager->result();
-        };
+        });
         const auto window = rig_.Start(nullptr);
         CVexmoDlg& main = *window;
         QVERIFY(main.isVisible());
@@ -160,28 +171,16 @@ private slots:
         int managers = 0;
         const QStringList& notices = rig_.notices;
         rig_.notices.clear();
-        rig_.answer = [&](QDialog& dialog) {
-            if (auto* name = qobject_cast<CMacroKeyOrFolderNameDlg*>(&dialog)) {
-                name->OnInitDialog();
-                name->Edit()->setText(QStringLiteral("Kept"));
-                name->Accept();
-                return name->result();
-            }
-            auto* manager = qobject_cast<CMacroManagerDlg*>(&dialog);
-            if (!manager)
-                return kIdOk;
-            ++managers;
-            manager->OnInitDialog();
+        AnswerManagers(QStringLiteral("Kept"), managers, [&managers](CMacroManagerDlg& manager) {
             if (managers == 1) {
-                SendMessage(manager, CMacroManagerDlg::kNewMacroId, 0, NotifyClick);
+                SendMessage(&manager, CMacroManagerDlg::kNewMacroId, 0, NotifyClick);
                 // The library with two macros does not fit: the close's save fails.
                 FileSizeLimit full(4096);
-                SendMessage(manager, CMacroManagerDlg::kCloseId, 0, NotifyClick);
+                SendMessage(&manager, CMacroManagerDlg::kCloseId, 0, NotifyClick);
             } else {
-                SendMessage(manager, CMacroManagerDlg::kCloseId, 0, NotifyClick);
+                SendMessage(&manager, CMacroManagerDlg::kCloseId, 0, NotifyClick);
             }
-            return manager->result();
-        };
+        });
         auto main = rig_.Start(nullptr);
         main->KillTimer(kTimerApply);
         QCOMPARE(TopLevelNames(MainMacroLibrary), (std::vector<std::u16string>{u"Old"}));
