@@ -40,17 +40,6 @@ void AppendUtf8(std::string& out, char32_t cp)
 
 } // namespace
 
-int HexDigitValue(char16_t c)
-{
-    if (c >= u'0' && c <= u'9')
-        return c - u'0';
-    if (c >= u'A' && c <= u'F')
-        return c - u'A' + 10;
-    if (c >= u'a' && c <= u'f')
-        return c - u'a' + 10;
-    return -1;
-}
-
 std::u16string Utf8ToUtf16(std::string_view utf8)
 {
     std::u16string out;

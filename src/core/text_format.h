@@ -5,6 +5,7 @@
 // Text in core is UTF-16 (std::u16string), the encoding of the files themselves. File paths are
 // kept as UTF-16 too and converted to UTF-8 only when an OS call needs them.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -12,8 +13,25 @@
 
 namespace vexmo {
 
+namespace detail {
+// The digit values of the ASCII range, -1 where there is no hexadecimal digit. A table, because
+// the macro files hold millions of digits and this lookup is most of their reading time.
+inline constexpr auto kHexDigitValues = [] {
+    std::array<std::int8_t, 128> values{};
+    for (std::size_t c = 0; c < values.size(); ++c)
+        values[c] = c >= '0' && c <= '9'   ? std::int8_t(c - '0')
+                    : c >= 'A' && c <= 'F' ? std::int8_t(c - 'A' + 10)
+                    : c >= 'a' && c <= 'f' ? std::int8_t(c - 'a' + 10)
+                                           : std::int8_t(-1);
+    return values;
+}();
+} // namespace detail
+
 // 0..15 for a hexadecimal digit of either case, -1 for anything else.
-int HexDigitValue(char16_t c);
+inline int HexDigitValue(char16_t c)
+{
+    return c < detail::kHexDigitValues.size() ? detail::kHexDigitValues[c] : -1;
+}
 
 // ---- UTF-8 <-> UTF-16 ---------------------------------------------------------------------------
 

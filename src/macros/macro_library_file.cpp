@@ -95,17 +95,21 @@ std::optional<MacroLocation> ParseLocation(std::u16string_view line)
 // partly written, when one of them is not a hexadecimal digit.
 bool ReadAllActions(std::u16string_view value, MacroKey& key)
 {
-    for (unsigned i = 0; i < MacroKey::kMaxActions; ++i) {
-        uint8_t bytes[4];
-        for (std::size_t b = 0; b < 4; ++b) {
-            const std::size_t at = i * kDigitsPerAction + 2 * b;
-            const int high = HexDigitValue(value[at]);
-            const int low = HexDigitValue(value[at + 1]);
-            if (high < 0 || low < 0)
-                return false;
-            bytes[b] = static_cast<uint8_t>(high << 4 | low);
+    const char16_t* digits = value.data();
+    for (unsigned i = 0; i < MacroKey::kMaxActions; ++i, digits += kDigitsPerAction) {
+        // The eight digits are taken together and checked once: a bad one makes `bad` negative.
+        int bad = 0;
+        uint32_t word = 0;
+        for (unsigned b = 0; b < 4; ++b) {
+            const int high = HexDigitValue(digits[2 * b]);
+            const int low = HexDigitValue(digits[2 * b + 1]);
+            bad |= high | low;
+            word |= uint32_t((high & 0xF) << 4 | (low & 0xF)) << (8 * b);
         }
-        key.SetAction(i, MacroAction::FromBytes(bytes[0], bytes[1], bytes[2], bytes[3]));
+        if (bad < 0)
+            return false;
+        key.SetAction(i, MacroAction::FromBytes(uint8_t(word), uint8_t(word >> 8), uint8_t(word >> 16),
+                                                uint8_t(word >> 24)));
     }
     return true;
 }
