@@ -182,8 +182,7 @@ void CVexmoDlg::OnTimer(int id)
         ApplyNow();
         break;
     case kTimerKeepHidden:
-        if (WindowEnabled == 0 && isVisible())
-            hide();
+        KeepHidden();
         break;
     case kTimerOsd:
         OnOsdCountdown();

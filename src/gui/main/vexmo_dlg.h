@@ -173,6 +173,11 @@ private:
     void PlaceWindow();
     void BringToFront();
     void Minimise();
+    // Timer 40: a window the mouse has not allowed goes to the tray, or is minimised where no
+    // tray could bring it back.
+    void KeepHidden();
+    // A tray shows the icon, so a hidden window can be brought back from it.
+    bool TrayReachable() const;
     // Decodes the answer to the identity query.
     void DecodeIdentityReply(const std::array<uint8_t, 33>& reply);
     // The mouse changed its DPI level or report rate with its own buttons.
