@@ -385,6 +385,48 @@ private slots:
         QTest::mouseRelease(list.data(), Qt::LeftButton, {}, QPoint(5, 2));
     }
 
+    void escapeClosesTheInnermostList()
+    {
+        auto dlg = harness_->Start(nullptr);
+        CComboButton* combo = Combo(*dlg, kCombo1);
+        auto escape = [](QWidget* to) {
+            QTest::keyClick(to, Qt::Key_Escape);
+        };
+
+        // In a sub-list: that sub-list goes, the function list stays; in the function list: it
+        // goes and the combo lets go.
+        QPointer<CFunctionListBase> list = OpenFor(*dlg, kCombo1);
+        QVERIFY(list);
+        HoverRow(list, 11);
+        QPointer<CFunctionListBase> media = dlg->OpenList(FunctionListKind::Multimedia);
+        QVERIFY(media);
+        escape(media.data());
+        QVERIFY(!dlg->OpenList(FunctionListKind::Multimedia));
+        QCOMPARE(dlg->OpenList(FunctionListKind::Main), list.data());
+        QVERIFY(combo->HeldOpen);
+        escape(list.data());
+        QVERIFY(!dlg->OpenList(FunctionListKind::Main));
+        QVERIFY(!combo->HeldOpen);
+        QTRY_VERIFY(list.isNull() && media.isNull());
+
+        // Where the keyboard stayed with the main window: the same, innermost first.
+        list = OpenFor(*dlg, kCombo1);
+        HoverRow(list, 14);
+        QVERIFY(dlg->OpenList(FunctionListKind::DpiLock));
+        list->HandleMouseLeave();
+        escape(dlg.get());
+        QVERIFY(!dlg->OpenList(FunctionListKind::DpiLock));
+        QVERIFY(dlg->OpenList(FunctionListKind::Main));
+        escape(dlg.get());
+        QVERIFY(!dlg->OpenList(FunctionListKind::Main));
+        QVERIFY(!combo->HeldOpen);
+
+        // With no list open, Escape still does nothing to the main window.
+        escape(dlg.get());
+        QVERIFY(dlg->isVisible());
+        QCOMPARE(dlg->result(), 0);
+    }
+
     void aListOpenedOverAnotherReplacesIt()
     {
         auto dlg = harness_->Start(nullptr);

@@ -179,6 +179,39 @@ void CVexmoDlg::OnListClosed(std::uint32_t msg)
         CloseFunctionLists();
 }
 
+void CVexmoDlg::OnPopupEscape(LParam popupKind)
+{
+    for (const FunctionListInfo& info : SubLists()) {
+        if (info.PopupKind != popupKind || !PopupSlots[static_cast<std::size_t>(info.Slot)])
+            continue;
+        if (auto* list = qobject_cast<CMenuListPopup*>(PopupSlots[static_cast<std::size_t>(info.Slot)].data()))
+            list->Dismiss();
+        ClosePopup(info.Slot);
+        // Back to the function list, as a menu steps back out of its sub-menu.
+        if (CFunctionListBase* main = OpenList(FunctionListKind::Main)) {
+            main->raise();
+            main->activateWindow();
+        }
+        return;
+    }
+    if (popupKind == FunctionListOf(FunctionListKind::Main).PopupKind && OpenList(FunctionListKind::Main))
+        CloseFunctionLists();
+}
+
+bool CVexmoDlg::CloseInnermostList()
+{
+    for (const FunctionListInfo& info : SubLists()) {
+        if (PopupSlots[static_cast<std::size_t>(info.Slot)]) {
+            OnPopupEscape(info.PopupKind);
+            return true;
+        }
+    }
+    if (!OpenList(FunctionListKind::Main))
+        return false;
+    CloseFunctionLists();
+    return true;
+}
+
 // ---- the notifications of the lists and their dialogs ------------------------------------------
 
 void CVexmoDlg::OnFunctionListMessage(std::uint32_t msg, WParam wParam, LParam lParam)

@@ -306,6 +306,12 @@ private:
     // Message 1033: the mouse is on a row of the function list that opens no sub-list.
     void OnFunctionRowHover();
     void OnListClosed(std::uint32_t msg);
+    // Escape in a pop-up of kind `popupKind`: a sub-list closes by itself, the function list
+    // with its sub-lists.
+    void OnPopupEscape(LParam popupKind);
+    // Escape in the main window: the open sub-list, else the open function list, closes; false
+    // when neither is open.
+    bool CloseInnermostList();
     // A choice from a list or a dialog: the combo's title, the profile's key slot, the rule.
     void AssignFunction(std::uint32_t comboId, const FunctionChoice& choice, const MacroKey* macro);
     void RunFireKeyDialog();
