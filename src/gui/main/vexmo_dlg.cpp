@@ -93,6 +93,9 @@ bool CVexmoDlg::OnInitDialog()
     // Controls, icon, title and size come from the skinned dialog's own initialisation.
     WindowSize = QSize(ScaledLength(1127, UiScale), ScaledLength(740, UiScale));
     CDlgBase::OnInitDialog();
+    // A start with the stored sensor runs no sensor change, which is where the header would
+    // otherwise appear.
+    ShowLiftOffHeader();
     setWindowTitle(QStringLiteral("vexmo"));
     PlaceWindow();
 

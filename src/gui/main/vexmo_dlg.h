@@ -257,6 +257,8 @@ private:
     void RemoveProfile(int slot);
     // The mouse reports another sensor: settings, profiles, DPI tables and pages follow it.
     void SensorChange();
+    // The lift-off section's header is there only for the sensors that can set it.
+    void ShowLiftOffHeader();
     void UpdateBatteryDisplay();
     // The texts beside the three coloured dots of the battery group.
     void ShowBatteryLegend();
