@@ -45,6 +45,9 @@ struct MainWindowServices {
     int ScreenWidth = 0;
     int ScreenHeight = 0;
     float DpiRatio = 0.0f;
+    // The work area of the screen holding a point (screen coordinates); the platform's when not
+    // set.
+    std::function<QRect(const QPoint&)> WorkAreaAt;
     // Runs a dialog modally and returns its result; exec() when not set.
     std::function<int(QDialog&)> RunModal;
 
@@ -323,6 +326,9 @@ private:
     void OnMacroChosen();
     // The rectangle a list is created with: 300 × 300 (× UiScale) at a client point, on screen.
     QRect ListScreenRect(int left, int top) const;
+    // The client top at which a list of `height` placed at `top` stays within the work area of
+    // the window's screen.
+    int FittedListTop(int top, int height) const;
 
     // The combo a dialog row was chosen for, until the dialog's result.
     std::uint32_t dialogCombo_ = 0;
