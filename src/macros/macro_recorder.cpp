@@ -10,6 +10,7 @@ bool MacroRecorder::Start(MacroKey* macro)
     recording_ = true;
     lastCode_ = 0;
     lastParam_ = 0;
+    held_.reset();
     macro->ActionCount = 0;
     macro->MacroCommandActionNum = 0;
     return true;
@@ -40,6 +41,10 @@ RecordEvent MacroRecorder::OnKeyEvent(uint32_t code32, uint32_t param, bool reco
     // A held key repeats its press; only the first one counts.
     if (code == lastCode_ && release == ((lastParam_ & kKeyReleaseBit) != 0))
         return RecordEvent::Ignored;
+    // A release without its press (the Enter that confirmed a dialog while the recording
+    // paused) would let the macro release a key it never pressed.
+    if (release && !held_.test(code))
+        return RecordEvent::Ignored;
 
     MacroKey& macro = *macro_;
     const MacroAction key = MacroAction::Key(code, release);
@@ -65,6 +70,7 @@ RecordEvent MacroRecorder::OnKeyEvent(uint32_t code32, uint32_t param, bool reco
     }
     lastCode_ = code;
     lastParam_ = param;
+    held_.set(code, !release);
     return RecordEvent::Recorded;
 }
 

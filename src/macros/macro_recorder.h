@@ -9,6 +9,7 @@
 
 #include "data/macro_types.h"
 
+#include <bitset>
 #include <cstdint>
 
 namespace vexmo {
@@ -25,7 +26,8 @@ inline constexpr uint32_t KeyEventParam(uint32_t timeMs, bool release)
 }
 
 enum class RecordEvent {
-    Ignored,      // not recording, no macro, codes 0..7, or a repeated press or release
+    Ignored,      // not recording, no macro, codes 0..7, a repeated press or release, or the
+                  // release of a key pressed before the recording started (or while it paused)
     Recorded,     // the macro grew
     LimitReached, // the macro already holds 168 key actions: recording has stopped
 };
@@ -51,6 +53,8 @@ private:
     MacroKey* macro_ = nullptr;
     uint8_t lastCode_ = 0;
     uint32_t lastParam_ = 0;
+    // Keys whose press is in the macro and whose release is not yet.
+    std::bitset<256> held_;
 };
 
 } // namespace vexmo

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 
+#include <algorithm>
 #include <utility>
 
 namespace vexmo {
@@ -99,6 +100,7 @@ int CKeyboardHook::StartHook(QObject* window, Delivery deliver)
         started_ = true;
     }
     lastEvent_ = nullptr;
+    held_.clear();
     return 1;
 }
 
@@ -111,7 +113,36 @@ int CKeyboardHook::StopHook()
     started_ = false;
     window_ = nullptr;
     deliver_ = nullptr;
+    held_.clear();
     return 1;
+}
+
+bool CKeyboardHook::LosesFocus(QObject* watched, const QEvent& event, const QObject* window)
+{
+    switch (event.type()) {
+    case QEvent::WindowDeactivate:
+        return watched == window;
+    case QEvent::ApplicationDeactivate:
+        return true;
+    case QEvent::ApplicationStateChange:
+        return static_cast<const QApplicationStateChangeEvent&>(event).applicationState() != Qt::ApplicationActive;
+    default:
+        return false;
+    }
+}
+
+void CKeyboardHook::ReleaseHeldKeys()
+{
+    const std::uint32_t time =
+        lastTime_ + static_cast<std::uint32_t>(clock_.elapsed() - lastClock_);
+    while (started_ && deliver_ && !held_.empty()) {
+        const std::uint8_t vk = held_.back();
+        held_.pop_back();
+        // The delivery may stop or restart the hook; it runs on a copy.
+        const Delivery deliver = deliver_;
+        deliver(vk, HookLParam(true, time));
+    }
+    held_.clear();
 }
 
 bool CKeyboardHook::SeenBefore(const QKeyEvent& key)
@@ -137,6 +168,8 @@ std::uint32_t CKeyboardHook::EventTime(const QKeyEvent& key) const
 bool CKeyboardHook::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
+    if (started_ && window_ && !held_.empty() && LosesFocus(watched, *event, window_))
+        ReleaseHeldKeys();
     if (type != QEvent::KeyPress && type != QEvent::KeyRelease)
         return QObject::eventFilter(watched, event);
     if (!started_ || !window_ || !deliver_)
@@ -151,9 +184,16 @@ bool CKeyboardHook::eventFilter(QObject* watched, QEvent* event)
     const std::uint8_t vk = VirtualKeyOf(key);
     if (vk == 0)
         return false;
+    const auto at = std::find(held_.begin(), held_.end(), vk);
+    if (release && at != held_.end())
+        held_.erase(at);
+    else if (!release && at == held_.end())
+        held_.push_back(vk);
+    lastTime_ = EventTime(key);
+    lastClock_ = clock_.elapsed();
     // The delivery may stop or restart the hook; it runs on a copy.
     const Delivery deliver = deliver_;
-    deliver(vk, HookLParam(release, EventTime(key)));
+    deliver(vk, HookLParam(release, lastTime_));
     return false;
 }
 

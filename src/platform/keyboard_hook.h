@@ -12,7 +12,10 @@
 // reported.
 //
 // Keys only reach the program while one of its windows has the keyboard focus; keys the desktop
-// keeps for itself (its shortcuts, often the media keys or Print Screen) never arrive.
+// keeps for itself (its shortcuts, often the media keys or Print Screen) never arrive. So when
+// the capturing window or the whole program loses the focus (Alt+Tab, the Super key, a click
+// elsewhere), the keys reported down are reported released there and then, latest first: their
+// real releases will go to another program.
 
 #include "platform/base/key_hook_message.h"
 
@@ -22,6 +25,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 class QKeyEvent;
 
@@ -55,6 +59,9 @@ private:
     // parent) is reported for the first of them only.
     bool SeenBefore(const QKeyEvent& key);
     std::uint32_t EventTime(const QKeyEvent& key) const;
+    // Reports the release of every key reported down, latest first.
+    void ReleaseHeldKeys();
+    static bool LosesFocus(QObject* watched, const QEvent& event, const QObject* window);
 
     bool started_ = false;
     QPointer<QObject> window_;
@@ -65,6 +72,12 @@ private:
     quint64 lastTimestamp_ = 0;
     quint32 lastScanCode_ = 0;
     int lastKey_ = 0;
+    // Keys reported down and not yet released, in the order pressed.
+    std::vector<std::uint8_t> held_;
+    // The time of the last report, and the clock's reading then: a release made up for the
+    // focus loss is timed in the same clock as the real events.
+    std::uint32_t lastTime_ = 0;
+    qint64 lastClock_ = 0;
 };
 
 // The virtual-key code of a key event: from its native key code and keysym when the platform

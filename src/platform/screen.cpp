@@ -11,6 +11,13 @@ QRect WorkArea()
     return screen ? screen->availableGeometry() : QRect(0, 0, 1127, 740);
 }
 
+QRect WorkAreaAt(const QPoint& globalPoint)
+{
+    if (const QScreen* screen = QGuiApplication::screenAt(globalPoint))
+        return screen->availableGeometry();
+    return WorkArea();
+}
+
 QSize FullScreenSize()
 {
     return WorkArea().size();

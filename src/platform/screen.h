@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPoint>
 #include <QRect>
 #include <QSize>
 
@@ -9,6 +10,9 @@ namespace vexmo {
 // less the desktop's panels, as the window manager reports it. This is the area the window's
 // scale is chosen for and the window is centred in.
 QRect WorkArea();
+// The work area of the screen that holds `globalPoint` (the primary screen's when none does):
+// where a window on that screen may place its pop-ups.
+QRect WorkAreaAt(const QPoint& globalPoint);
 // The size of WorkArea(): W and H of the scale and centring rules.
 QSize FullScreenSize();
 // Horizontal logical DPI of the primary screen / 96.

@@ -28,6 +28,9 @@ inline constexpr LParam NotifyHover = 12;
 
 // Fixed message numbers used by the toolkit.
 inline constexpr std::uint32_t kMsgPopupClosed = 1025; // a pop-up tells its parent it is closing
+// Escape was pressed in a pop-up; wParam: its PopupParam, lParam: its PopupKind. The parent
+// decides what closes.
+inline constexpr std::uint32_t kMsgPopupEscape = 1026;
 
 // Mouse-button flags handed to the mouse handlers, as the platform reports them.
 inline constexpr std::uint32_t kMkLButton = 0x0001;

@@ -1,5 +1,7 @@
 #include "ui/skin_paint.h"
 
+#include "ui/ui_font.h"
+
 #include <QFontMetrics>
 #include <QStringList>
 #include <QTextLayout>
@@ -46,9 +48,11 @@ void DrawSkinText(QPainter& painter, const QFont& font, const QString& text, con
         return;
     painter.save();
     painter.setClipRect(rect.ToQRect(), Qt::IntersectClip);
-    painter.setFont(font);
+    const QFont drawn = (flags & kTextShrinkToFit) && (flags & kTextSingleLine) ? FontToFit(font, text, rect.Width())
+                                                                                : font;
+    painter.setFont(drawn);
     painter.setPen(ToQColor(colour));
-    const QFontMetrics metrics(font);
+    const QFontMetrics metrics(drawn);
 
     Qt::Alignment horizontal = Qt::AlignLeft;
     if (flags & kTextCenter)

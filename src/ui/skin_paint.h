@@ -47,6 +47,9 @@ inline constexpr unsigned kTextSingleLine = 0x20;
 // part is left out.
 inline constexpr unsigned kTextEditControl = 0x2000;
 inline constexpr unsigned kTextWordEllipsis = 0x40000;
+// A single line too wide for its rectangle is drawn in a smaller size of its face first
+// (FontToFit); only what still does not fit is cut.
+inline constexpr unsigned kTextShrinkToFit = 0x100000;
 
 void FillSolid(QPainter& painter, const UiRect& rect, ColourRef colour);
 

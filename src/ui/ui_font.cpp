@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QStringList>
 
+#include <algorithm>
 #include <mutex>
 
 namespace vexmo {
@@ -101,6 +102,21 @@ int PixelSizeForLineHeight(const QString& face, int lineHeight, int weight)
     }
     chosen.insert(key, size);
     return size;
+}
+
+QFont FontToFit(const QFont& font, const QString& text, int width)
+{
+    const int design = font.pixelSize();
+    if (design <= 0 || text.isEmpty() || QFontMetrics(font).horizontalAdvance(text) <= width)
+        return font;
+    const int smallest = std::max(1, (design * 3 + 3) / 4);
+    QFont smaller = font;
+    for (int size = design - 1; size >= smallest; --size) {
+        smaller.setPixelSize(size);
+        if (QFontMetrics(smaller).horizontalAdvance(text) <= width)
+            return smaller;
+    }
+    return smaller;
 }
 
 QFont MakeSkinFont(const QString& face, int height, int weight)

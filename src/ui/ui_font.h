@@ -32,4 +32,10 @@ QFont MakeSkinFont(const QString& face, int height, int weight = QFont::Normal);
 // while painting cost no font measuring after the first time. Safe to call from any thread.
 int PixelSizeForLineHeight(const QString& face, int lineHeight, int weight = QFont::Normal);
 
+// The captions' fitting rule: `font` itself when `text` fits in `width` pixels; otherwise the
+// largest smaller pixel size of the same face in which it fits, going down to three quarters of
+// the design size (rounded up) and no further: what does not fit then is for the caller to
+// elide. A narrower face would change the look more than a smaller size of the same one.
+QFont FontToFit(const QFont& font, const QString& text, int width);
+
 } // namespace vexmo

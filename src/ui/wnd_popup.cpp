@@ -5,6 +5,7 @@
 
 #include <QCloseEvent>
 #include <QCursor>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -211,6 +212,17 @@ void CWndPopup::mouseReleaseEvent(QMouseEvent* event)
 void CWndPopup::mouseDoubleClickEvent(QMouseEvent*)
 {
     // The second press of a double click goes nowhere; its release still arrives.
+}
+
+void CWndPopup::keyPressEvent(QKeyEvent* event)
+{
+    // A pop-up is a window of its own: Escape would never reach the window that opened it.
+    if (event->key() == Qt::Key_Escape && !event->isAutoRepeat()) {
+        event->accept();
+        SendToParent(kMsgPopupEscape, static_cast<WParam>(PopupParam), PopupKind);
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void CWndPopup::leaveEvent(QEvent*)

@@ -73,6 +73,16 @@ TEST(MacroRecorder, EventsBecomeActions)
         {"tapping a key twice", false,
          {{0x41, 0, false}, {0x41, 1, true}, {0x41, 2, false}, {0x41, 3, true}},
          {kPressA, kReleaseA, kPressA, kReleaseA}},
+        // The Enter that confirmed a dialog while the recording paused: its press went to the
+        // dialog, its release comes back to the recording. It is not recorded, and the delay
+        // runs from the last recorded event.
+        {"a release whose press came before the start", true,
+         {{0x0D, 0, true}, {0x41, 100, false}, {0x0D, 150, true}, {0x41, 300, true}},
+         {kPressA, A::Delay(200), kReleaseA}},
+        // A key the hook released when the focus left, whose real release arrives later.
+        {"a second release of a key", false,
+         {{0x41, 0, false}, {0x41, 1, true}, {0x42, 2, false}, {0x41, 3, true}, {0x42, 4, true}},
+         {kPressA, kReleaseA, kPressB, kReleaseB}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -128,7 +138,7 @@ TEST(MacroRecorder, StopsAtTheKeyActionLimit)
         uint32_t time = 0;
         for (unsigned n = 0; n < MacroKey::kMaxCommandActions; ++n) {
             time += 7;
-            ASSERT_EQ(recorder.OnKeyEvent(0x41 + n % 20, KeyEventParam(time, n % 2 == 1), delays),
+            ASSERT_EQ(recorder.OnKeyEvent(0x41 + (n / 2) % 20, KeyEventParam(time, n % 2 == 1), delays),
                       RecordEvent::Recorded)
                 << n;
         }

@@ -1,7 +1,8 @@
 // vexmo on a real X server (Xvfb) with the simulated mouse: the mouse's own DPI and rate buttons
 // bring up the on-screen display, which closes by itself; unplugging the mouse ends the program
 // after it has saved what the mouse changed; a copy started while another still holds the
-// instance lock without listening (it is ending) waits for it and then runs.
+// instance lock without listening (it is ending) waits for it and then runs; without a tray,
+// nothing hides the window for good.
 
 #include "desktop_session.h"
 
@@ -171,6 +172,38 @@ private slots:
         QVERIFY(late.waitForFinished(kWaitMs));
         QCOMPARE(late.exitCode(), 0);
         ending.unlock();
+    }
+
+    void withoutATrayTheStartHidesNothing()
+    {
+        // "NeedPassword" is 1 (the default) and the mouse, through its receiver only, has not
+        // allowed the window: the start minimises it, and with no tray on this display the
+        // window must not be hidden, which would leave nothing to bring it back. The notice about
+        // the silent mouse comes 2 s after the start, when the 100 ms timer that hides the
+        // window has run many times.
+        QCOMPARE(desk_.Ctl({"show", "0"}), QString());
+        QCOMPARE(desk_.Ctl({"unplug", "cable"}), QString());
+        QCOMPARE(desk_.Ctl({"plug", "receiver"}), QString());
+        auto mark = desk_.SignMark();
+        QProcess vexmo;
+        StartVexmo(vexmo);
+        QVERIFY(desk_.WaitForSign("shown CAttentionDlg", mark));
+        QVERIFY(!desk_.Signs().Lines().mid(mark).contains("hidden CVexmoDlg"));
+        QVERIFY(Windows(vexmo.processId()).contains("1127x740+396+170"));
+
+        // A second start is answered, and the window is still there after it.
+        QProcess second;
+        StartVexmo(second);
+        QVERIFY(second.waitForFinished(kWaitMs));
+        QCOMPARE(second.exitCode(), 0);
+        QVERIFY(!desk_.Signs().Lines().mid(mark).contains("hidden CVexmoDlg"));
+        QVERIFY(Windows(vexmo.processId()).contains("1127x740+396+170"));
+
+        vexmo.terminate();
+        QVERIFY(vexmo.waitForFinished(kWaitMs));
+        QCOMPARE(desk_.Ctl({"unplug", "receiver"}), QString());
+        QCOMPARE(desk_.Ctl({"plug", "cable"}), QString());
+        QCOMPARE(desk_.Ctl({"show", "1"}), QString());
     }
 
     void minimiseHidesToAnXEmbedTray()

@@ -37,8 +37,12 @@ snapshot() {
     -o -path /root \) -prune -o -print | sort
 }
 
+# The packages installed, one name a line.
+installed_packages() { dpkg-query -W -f='${db:Status-Abbrev} ${Package}\n' | awk '$1 == "ii" { print $2 }' | sort; }
+
 id $user >/dev/null 2>&1 || useradd -m -s /bin/bash $user
 snapshot >/tmp/before
+installed_packages >/tmp/packages-before
 
 start=$(date +%s)
 if ! apt-get install -y -q --no-install-recommends "$deb" >/tmp/apt.log 2>&1; then
@@ -111,6 +115,11 @@ wait 2>/dev/null
 # ---- removal ----------------------------------------------------------------------------------
 apt-get purge -y -q vexmo >/tmp/purge.log 2>&1
 apt-get autoremove --purge -y -q >>/tmp/purge.log 2>&1
+# autoremove keeps a dependency that also satisfies another package's alternatives (the caption
+# fonts do fontconfig's): what the install brought in goes with the package here.
+brought=$(comm -13 /tmp/packages-before <(installed_packages) | tr '\n' ' ')
+echo "measure dependencies left by autoremove: ${brought:-none}"
+[ -z "${brought// /}" ] || apt-get purge -y -q $brought >>/tmp/purge.log 2>&1
 check "the package is purged" bash -c '! dpkg-query -W -f="\${Status}" vexmo 2>/dev/null | grep -q installed'
 snapshot >/tmp/after
 left=$(comm -13 /tmp/before /tmp/after | grep -v "^$home\(/\|$\)")

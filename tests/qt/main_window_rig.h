@@ -83,6 +83,9 @@ public:
     QStringList notices;
     int progressWindows = 0;
     std::function<void()> duringProgress;
+    // The work areas of the desktop's screens (screen coordinates); empty: one screen, the
+    // w x h of Start, at the origin.
+    std::vector<QRect> workAreas;
 
     explicit MainWindowRig(const char* needPassword = "0") { Reset(needPassword); }
 
@@ -105,6 +108,7 @@ public:
         answer = nullptr;
         chooseFile = nullptr;
         duringProgress = nullptr;
+        workAreas.clear();
         QDir().mkpath(Data() + "config");
         SettingsStore store(Data().toStdU16String());
         store.ResetToDefaults(Data().toStdU16String());
@@ -138,6 +142,13 @@ public:
         services.ScreenWidth = w;
         services.ScreenHeight = h;
         services.DpiRatio = 1.0f;
+        services.WorkAreaAt = [this, w, h](const QPoint& point) {
+            for (const QRect& area : workAreas) {
+                if (area.contains(point))
+                    return area;
+            }
+            return workAreas.empty() ? QRect(0, 0, w, h) : workAreas.front();
+        };
         services.Tray = &tray;
         services.Notifier = &notifier;
         services.RunModal = [this](QDialog& dialog) { return RunModal(dialog); };

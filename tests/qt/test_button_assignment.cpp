@@ -238,41 +238,65 @@ private slots:
     {
         QTest::addColumn<int>("screenWidth");
         QTest::addColumn<int>("screenHeight");
-        QTest::addColumn<int>("windowTop"); // -1: where the window starts
+        QTest::addColumn<QPoint>("windowAt"); // (-1, -1): where the window starts
+        QTest::addColumn<QList<QRect>>("workAreas"); // empty: the whole screen
         QTest::addColumn<bool>("movedUp");
-        QTest::newRow("scale 1") << 1920 << 1080 << -1 << false;
-        QTest::newRow("scale 2") << 3840 << 2160 << -1 << false;
-        QTest::newRow("scale 1, near the bottom") << 1920 << 1080 << 700 << true;
-        QTest::newRow("scale 2, near the bottom") << 3840 << 2160 << 1500 << true;
+        const QPoint start(-1, -1);
+        QTest::newRow("scale 1") << 1920 << 1080 << start << QList<QRect>() << false;
+        QTest::newRow("scale 2") << 3840 << 2160 << start << QList<QRect>() << false;
+        QTest::newRow("scale 1, near the bottom") << 1920 << 1080 << QPoint(396, 700) << QList<QRect>() << true;
+        QTest::newRow("scale 2, near the bottom") << 3840 << 2160 << QPoint(793, 1500) << QList<QRect>() << true;
+        // A bottom panel: the list ends above it, although the screen goes on.
+        QTest::newRow("above a bottom panel") << 1920 << 1080 << QPoint(396, 560)
+                                              << QList<QRect>{QRect(0, 0, 1920, 1040)} << true;
+        // The window on a second, lower screen right of the first: that screen's bottom counts,
+        // not the first screen's height compared with the window's absolute top.
+        QTest::newRow("on a second screen") << 1920 << 1080 << QPoint(2000, 400)
+                                            << QList<QRect>{QRect(0, 0, 1920, 1080), QRect(1920, 0, 1280, 800)}
+                                            << true;
+        QTest::newRow("on a second screen below") << 1920 << 1080 << QPoint(200, 1500)
+                                                  << QList<QRect>{QRect(0, 0, 1920, 1080), QRect(0, 1080, 1920, 1080)}
+                                                  << false;
     }
 
     void listsStandBesideTheirCombo()
     {
         QFETCH(int, screenWidth);
         QFETCH(int, screenHeight);
-        QFETCH(int, windowTop);
+        QFETCH(QPoint, windowAt);
+        QFETCH(QList<QRect>, workAreas);
         QFETCH(bool, movedUp);
+        harness_->workAreas.assign(workAreas.begin(), workAreas.end());
         auto dlg = harness_->Start(nullptr, screenWidth, screenHeight);
-        if (windowTop >= 0)
-            dlg->move(dlg->x(), windowTop);
+        if (windowAt.x() >= 0)
+            dlg->move(windowAt);
+        QRect area(0, 0, screenWidth, screenHeight);
+        for (const QRect& r : workAreas) {
+            if (r.contains(dlg->frameGeometry().center()))
+                area = r;
+        }
         const float s = UiScale;
         const CComboButton* combo = Combo(*dlg, 2017);
         CFunctionListBase* list = OpenFor(*dlg, 2017);
         QVERIFY(list);
 
-        // The list: 161 right of the combo's left edge, 20 above its bottom, or moved up so that
-        // 314 of it stay on the screen.
-        const int t0 = combo->Rect.bottom - int(20 * s);
-        const int top = dlg->geometry().top();
-        QCOMPARE(top + t0 + 314 * s > screenHeight, movedUp);
-        const int t1 = int(t0 + 20 * s - (314 * s - (screenHeight - top - t0)));
-        const int listTop = movedUp ? t1 : t0;
-        QCOMPARE(list->geometry().topLeft(), dlg->mapToGlobal(QPoint(combo->Rect.left + int(161 * s), listTop)));
-        QCOMPARE(list->size(), QSize(int(162 * s), int((15 * 22 + 1) * s)));
+        // The list: 161 right of the combo's left edge, 20 above its bottom, or moved up just
+        // enough for all of it to stay in the work area.
+        const QSize listSize(int(162 * s), int((15 * 22 + 1) * s));
+        QCOMPARE(list->size(), listSize);
+        const QPoint designed = dlg->mapToGlobal(QPoint(combo->Rect.left + int(161 * s), combo->Rect.bottom - int(20 * s)));
+        const QRect placed = list->geometry();
+        QCOMPARE(placed.left(), designed.x());
+        QCOMPARE(placed.top() != designed.y(), movedUp);
+        QVERIFY2(area.contains(placed), qPrintable(QStringLiteral("list %1,%2 %3x%4")
+                                                       .arg(placed.x()).arg(placed.y()).arg(placed.width()).arg(placed.height())));
+        if (movedUp)
+            QCOMPARE(placed.bottom(), area.bottom());
         // Rows of 22 from the top, 1 to 161 across.
         QCOMPARE(list->Rows()[2].Rect, UiRect(int(1 * s), int(44 * s), int(161 * s), int(66 * s)));
 
-        // Each sub-list: 161 right of the combo's right edge, at its own height.
+        // Each sub-list: 161 right of the combo's right edge, at its own height, moved up only
+        // as far as it must to stay in the work area.
         struct Sub {
             int row;
             FunctionListKind kind;
@@ -283,13 +307,18 @@ private slots:
             {12, FunctionListKind::Office, 235, 110, 9},      {13, FunctionListKind::WindowsManage, 257, 176, 6},
             {14, FunctionListKind::DpiLock, 296, 118, 11},
         };
+        const int listTop = dlg->mapFromGlobal(placed.topLeft()).y();
         for (const Sub& sub : subs) {
             HoverRow(list, sub.row);
             CFunctionListBase* open = dlg->OpenList(sub.kind);
             QVERIFY(open);
             const int subTop = movedUp ? listTop + int(sub.movedUp * s) : combo->Rect.bottom + int(sub.below * s);
-            QCOMPARE(open->geometry().topLeft(), dlg->mapToGlobal(QPoint(combo->Rect.right + int(161 * s), subTop)));
-            QCOMPARE(open->size(), QSize(int(162 * s), int((22 * sub.rows + 1) * s)));
+            const QPoint at = dlg->mapToGlobal(QPoint(combo->Rect.right + int(161 * s), subTop));
+            const QSize size(int(162 * s), int((22 * sub.rows + 1) * s));
+            QCOMPARE(open->size(), size);
+            QCOMPARE(open->x(), at.x());
+            QCOMPARE(open->y(), std::min(at.y(), area.bottom() + 1 - size.height()));
+            QVERIFY(area.contains(open->geometry()));
             QCOMPARE(open->PopupParam, int(2017));
         }
     }
@@ -383,6 +412,48 @@ private slots:
         QTest::mousePress(list.data(), Qt::LeftButton, {}, QPoint(5, 2));
         QVERIFY(dlg->OpenList(FunctionListKind::Main));
         QTest::mouseRelease(list.data(), Qt::LeftButton, {}, QPoint(5, 2));
+    }
+
+    void escapeClosesTheInnermostList()
+    {
+        auto dlg = harness_->Start(nullptr);
+        CComboButton* combo = Combo(*dlg, kCombo1);
+        auto escape = [](QWidget* to) {
+            QTest::keyClick(to, Qt::Key_Escape);
+        };
+
+        // In a sub-list: that sub-list goes, the function list stays; in the function list: it
+        // goes and the combo lets go.
+        QPointer<CFunctionListBase> list = OpenFor(*dlg, kCombo1);
+        QVERIFY(list);
+        HoverRow(list, 11);
+        QPointer<CFunctionListBase> media = dlg->OpenList(FunctionListKind::Multimedia);
+        QVERIFY(media);
+        escape(media.data());
+        QVERIFY(!dlg->OpenList(FunctionListKind::Multimedia));
+        QCOMPARE(dlg->OpenList(FunctionListKind::Main), list.data());
+        QVERIFY(combo->HeldOpen);
+        escape(list.data());
+        QVERIFY(!dlg->OpenList(FunctionListKind::Main));
+        QVERIFY(!combo->HeldOpen);
+        QTRY_VERIFY(list.isNull() && media.isNull());
+
+        // Where the keyboard stayed with the main window: the same, innermost first.
+        list = OpenFor(*dlg, kCombo1);
+        HoverRow(list, 14);
+        QVERIFY(dlg->OpenList(FunctionListKind::DpiLock));
+        list->HandleMouseLeave();
+        escape(dlg.get());
+        QVERIFY(!dlg->OpenList(FunctionListKind::DpiLock));
+        QVERIFY(dlg->OpenList(FunctionListKind::Main));
+        escape(dlg.get());
+        QVERIFY(!dlg->OpenList(FunctionListKind::Main));
+        QVERIFY(!combo->HeldOpen);
+
+        // With no list open, Escape still does nothing to the main window.
+        escape(dlg.get());
+        QVERIFY(dlg->isVisible());
+        QCOMPARE(dlg->result(), 0);
     }
 
     void aListOpenedOverAnotherReplacesIt()

@@ -13,12 +13,14 @@
 #include "ui/slider_control.h"
 #include "ui/static_controls.h"
 #include "ui/tab_control.h"
+#include "ui/ui_font.h"
 #include "ui/vscroll_bar.h"
 
 #include <QApplication>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -315,6 +317,83 @@ private slots:
             const QFontMetrics metrics(selector->Font());
             QVERIFY2(metrics.horizontalAdvance(QStringLiteral("9950")) <= selector->Rect.Width(),
                      qPrintable(QFontInfo(selector->Font()).family()));
+        }
+    }
+
+    void dpiSelectorShowsFiveDigitsWhole()
+    {
+        // Five digits are wider than the selector in its design size at scales 1 and 2 (28 of 26
+        // and 56 of 52 pixels in Liberation Sans): the number takes a smaller size of the same
+        // face instead of being cut to "10…".
+        if (!QFontDatabase::families().contains(QStringLiteral("Liberation Sans")))
+            QSKIP("Liberation Sans is not installed");
+        for (float scale : {1.0f, 2.0f}) {
+            for (int dpiNumber : {200, 320, 520}) {
+                const QString number = QString::number(dpiNumber * 50);
+                RecordingDlg dlg;
+                auto* selector = dlg.AddControl(1, std::make_unique<CDPIRadioButton>(
+                                                       &dlg, 3290, UiRect::Scaled(10, 10, 26, 11, scale)));
+                selector->SetFont(ScaledLength(11, scale), QStringLiteral("Tahoma"));
+                selector->DpiNumber = dpiNumber;
+                const UiRect box = selector->Rect;
+                QVERIFY(QFontMetrics(selector->Font()).horizontalAdvance(number) > box.Width());
+
+                const QFont fitted = FontToFit(selector->Font(), number, box.Width());
+                const QString what = QStringLiteral("%1 at %2: %3 px").arg(number).arg(scale).arg(fitted.pixelSize());
+                QVERIFY2(QFontMetrics(fitted).horizontalAdvance(number) <= box.Width(), qPrintable(what));
+                QVERIFY2(fitted.pixelSize() * 4 >= selector->Font().pixelSize() * 3, qPrintable(what));
+
+                // What the selector draws is the whole number in that size.
+                const QImage drawn = dlg.RenderClient().copy(box.ToQRect());
+                QImage whole(drawn.size(), drawn.format());
+                whole.fill(drawn.pixel(0, 0));
+                {
+                    QPainter painter(&whole);
+                    // The number's line is the top 11 design pixels of the selector.
+                    DrawSkinText(painter, fitted, number, {0, 0, box.Width(), ScaledLength(11, UiScale)}, selector->TextColour,
+                                 kTextCenter | kTextSingleLine);
+                }
+                QVERIFY2(drawn == whole, qPrintable(what));
+            }
+        }
+    }
+
+    void fontToFitTakesTheLargestSizeThatFits_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("design");
+        QTest::addColumn<double>("widthShare"); // of the text's width in the design size
+        QTest::newRow("fits already") << "12345" << 22 << 1.0;
+        QTest::newRow("a little too wide") << "26000" << 22 << 0.9;
+        QTest::newRow("a caption, a little too wide") << "Lift-off height" << 16 << 0.85;
+        QTest::newRow("far too wide: three quarters, no less") << "26000" << 22 << 0.5;
+        QTest::newRow("odd design size rounds the floor up") << "26000" << 11 << 0.3;
+    }
+
+    void fontToFitTakesTheLargestSizeThatFits()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, design);
+        QFETCH(double, widthShare);
+        const QFont font = MakeSkinFont(QStringLiteral("Tahoma"), -design);
+        const int width = static_cast<int>(QFontMetrics(font).horizontalAdvance(text) * widthShare);
+        const QFont fitted = FontToFit(font, text, width);
+        QCOMPARE(fitted.family(), font.family());
+        const int floor = (design * 3 + 3) / 4;
+        const int size = fitted.pixelSize();
+        QVERIFY(size <= design && size >= floor);
+        const auto fits = [&](int px) {
+            QFont f = font;
+            f.setPixelSize(px);
+            return QFontMetrics(f).horizontalAdvance(text) <= width;
+        };
+        if (fits(design)) {
+            QCOMPARE(size, design);
+        } else if (fits(size)) {
+            QVERIFY2(!fits(size + 1), qPrintable(QString::number(size)));
+        } else {
+            // Nothing down to the floor fits: the floor, and the caller elides.
+            QCOMPARE(size, floor);
         }
     }
 

@@ -17,6 +17,7 @@
 #include "sim_backend.h"
 #include "sim_mouse.h"
 #include "ui/battery.h"
+#include "ui/check_button.h"
 #include "ui/dpi_value_show_control.h"
 #include "ui/open_dialog_table.h"
 #include "ui/radio_button.h"
@@ -228,6 +229,49 @@ private slots:
         Settle(*dlg);
         const SimState held = mouse.State();
         QVERIFY(held.dpi.has_value() || sensorId == kDefaultSensorId);
+    }
+
+    void liftOffSectionStaysAfterARestart_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<bool>("mouseAtRestart");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("0x35 high resolution, mouse there") << 0x35 << true << true;
+        QTest::newRow("0x99 high resolution, no mouse") << 0x99 << false << true;
+        QTest::newRow("0x12 standard") << 0x12 << true << false;
+    }
+
+    void liftOffSectionStaysAfterARestart()
+    {
+        QFETCH(int, code);
+        QFETCH(bool, mouseAtRestart);
+        QFETCH(bool, shown);
+        SimOptions options;
+        options.sensorCode = static_cast<uint8_t>(code);
+        SimMouse mouse(options);
+        SimHidBackend backend(mouse);
+        {
+            auto first = f_.Start(&backend);
+            Settle(*first);
+            QCOMPARE(first->GetControl(kHeaderLiftOff)->Shown, shown);
+        }
+        // A new run: the sensor stored by the first is the mouse's, so no sensor change runs.
+        SensorId = kDefaultSensorId;
+        RebuildDpiTables(SensorId);
+        auto dlg = f_.Start(mouseAtRestart ? &backend : nullptr);
+        CControlBase* header = dlg->GetControl(kHeaderLiftOff);
+        QCOMPARE(header->Shown, shown);
+        QCOMPARE(header->IsDisplayed(), shown);
+        // The debounce header below sits under the lift-off row only while that row is there.
+        dlg->repaint();
+        const int debounceTop = dlg->GetControl(kHeaderDebounce)->Rect.top;
+        if (shown) {
+            QCOMPARE(header->Rect.bottom, header->Rect.top + 25);
+            QCOMPARE(debounceTop, header->Rect.top + 30);
+        }
+        const auto checked = [&](std::uint32_t id) { return dynamic_cast<CCheckButton*>(dlg->GetControl(id))->Checked; };
+        QVERIFY(!checked(kHeaderLiftOff));
+        QCOMPARE(debounceTop - dlg->GetControl(kHeaderRate)->Rect.top, 30 + (checked(kHeaderRate) ? 180 : 0) + (shown ? 30 : 0));
     }
 
     void repliesToOtherCommandsChangeNothing_data()

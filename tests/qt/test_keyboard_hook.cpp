@@ -189,6 +189,56 @@ private slots:
         QVERIFY(reports_.empty());
     }
 
+    void keysHeldWhenTheFocusLeavesAreReleased_data()
+    {
+        QTest::addColumn<int>("cause"); // 0 the capturing window, 1 the program, 2 another window
+        QTest::addColumn<bool>("released");
+        QTest::newRow("the capturing window is deactivated") << 0 << true;
+        QTest::newRow("the program loses the focus") << 1 << true;
+        QTest::newRow("another window of the program is deactivated") << 2 << false;
+    }
+
+    void keysHeldWhenTheFocusLeavesAreReleased()
+    {
+        QFETCH(int, cause);
+        QFETCH(bool, released);
+        QWidget other;
+        CKeyboardHook hook;
+        hook.StartHook(window_.get(), Recorder());
+        // Shift and A down, Q tapped: Alt+Tab-like, the focus goes while two keys are held.
+        Send(window_.get(), QEvent::KeyPress, Qt::Key_Shift, kCodeLeftShift, 0xFFE1, false, 1000);
+        Send(window_.get(), QEvent::KeyPress, Qt::Key_A, kCodeA, 'a', false, 1010);
+        Send(window_.get(), QEvent::KeyPress, Qt::Key_Q, kCodeQ, 'q', false, 1020);
+        Send(window_.get(), QEvent::KeyRelease, Qt::Key_Q, kCodeQ, 'q', false, 1030);
+        reports_.clear();
+        auto loseFocus = [&] {
+            if (cause == 1) {
+                QEvent event(QEvent::ApplicationDeactivate);
+                QApplication::sendEvent(qApp, &event);
+            } else {
+                QEvent event(QEvent::WindowDeactivate);
+                QApplication::sendEvent(cause == 0 ? window_.get() : &other, &event);
+            }
+        };
+        loseFocus();
+        if (!released) {
+            QVERIFY(reports_.empty());
+            return;
+        }
+        // Latest first, each once, no earlier than the last real event.
+        QCOMPARE(reports_.size(), std::size_t(2));
+        QCOMPARE(reports_[0].vk, std::uintptr_t('A'));
+        QCOMPARE(reports_[1].vk, std::uintptr_t(0xA0));
+        for (const Report& r : reports_) {
+            QVERIFY(HookIsRelease(r.lParam));
+            QVERIFY(HookTimeMs(r.lParam) >= 1030u);
+        }
+        // Nothing is held any more: a second loss reports nothing.
+        reports_.clear();
+        loseFocus();
+        QVERIFY(reports_.empty());
+    }
+
     void deliveryMayStopTheHook()
     {
         CKeyboardHook hook;

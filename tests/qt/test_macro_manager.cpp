@@ -295,7 +295,7 @@ private slots:
         static_cast<CCheckButton*>(h.dlg->GetControl(CMacroManagerDlg::kRecordDelaysId))->Checked = false;
         h.Record(true);
         for (uint32_t n = 0; n < 169; ++n)
-            h.HookKey(0x41 + n % 20, KeyEventParam(n, n % 2 == 1));
+            h.HookKey(0x41 + (n / 2) % 20, KeyEventParam(n, n % 2 == 1));
         const MacroKey& key = *h.library.ItemAt(m)->key;
         QCOMPARE(key.ActionCount, 168u);
         QVERIFY(!h.dlg->IsRecording());

@@ -9,6 +9,7 @@
 #include "device/device_link.h"
 #include "gui/main/vexmo_dlg.h"
 #include "instant_clock.h"
+#include "main_window_rig.h"
 #include "sim_backend.h"
 #include "sim_mouse.h"
 
@@ -43,6 +44,8 @@ class TestVexmoDlg : public QObject {
 private:
     std::unique_ptr<QTemporaryDir> home_;
     InstantClock clock_;
+    // A desktop with a tray unless a test takes it away.
+    vexmo::test::FakeTray tray_;
 
     QString Data() const { return home_->path() + "/QuorvaneData20230718A/"; }
 
@@ -70,6 +73,7 @@ private:
         services.ScreenWidth = w;
         services.ScreenHeight = h;
         services.DpiRatio = 1.0f;
+        services.Tray = &tray_;
         auto dlg = std::make_unique<CVexmoDlg>(services);
         dlg->OnInitDialog();
         return dlg;
@@ -82,6 +86,8 @@ private slots:
         qputenv("LC_ALL", "en_US.UTF-8");
         qputenv("XDG_CONFIG_HOME", home_->path().toUtf8());
         AppSettings = SettingsStore();
+        tray_.host = true;
+        tray_.added = false;
     }
 
     void placement_data()
@@ -258,6 +264,79 @@ private slots:
         QVERIFY(dlg->isMinimized());
         QTest::qWait(250);
         QVERIFY(dlg->isVisible());
+    }
+
+    void withoutATrayTheWindowIsMinimisedNotHidden_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("mouse");
+        QTest::newRow("1, no mouse") << "1" << false;
+        QTest::newRow("1, show bit 0") << "1" << true;
+        QTest::newRow("2, show bit 0") << "2" << true;
+    }
+
+    void withoutATrayTheWindowIsMinimisedNotHidden()
+    {
+        QFETCH(QString, value);
+        QFETCH(bool, mouse);
+        WriteSettings(value);
+        tray_.host = false;
+        SimOptions options;
+        options.showBit = 0;
+        SimMouse sim(options);
+        SimHidBackend backend(sim);
+        auto dlg = Start(mouse ? &backend : nullptr);
+        QCOMPARE(dlg->WindowEnabled, 0);
+        // Timer 40's rule, every tick: the window stays on the task bar, minimised.
+        for (int tick = 0; tick < 3; ++tick) {
+            dlg->OnTimer(kTimerKeepHidden);
+            QVERIFY(dlg->isVisible());
+            QVERIFY(dlg->isMinimized());
+        }
+
+        // A second start brings it to the screen, and the timer leaves it there. The mouse is
+        // still asked, as it is where a tray is.
+        const int queries = CountQueries(sim);
+        dlg->OnBringForward();
+        QCOMPARE(CountQueries(sim), mouse ? queries + 1 : queries);
+        QCOMPARE(dlg->WindowEnabled, 1);
+        QVERIFY(dlg->isVisible());
+        QVERIFY(!dlg->isMinimized());
+        dlg->OnTimer(kTimerKeepHidden);
+        QVERIFY(dlg->isVisible());
+        QVERIFY(!dlg->isMinimized());
+
+        // A tray that comes up later (a panel started after the program) takes over the rule.
+        dlg->WindowEnabled = 0;
+        tray_.host = true;
+        dlg->OnTimer(kTimerKeepHidden);
+        QVERIFY(!dlg->isVisible());
+    }
+
+    void withoutPasswordAWindowHiddenToTheTrayComesBack_data()
+    {
+        QTest::addColumn<int>("showBit");
+        QTest::newRow("show bit 0") << 0;
+        QTest::newRow("show bit 1") << 1;
+    }
+
+    void withoutPasswordAWindowHiddenToTheTrayComesBack()
+    {
+        QFETCH(int, showBit);
+        WriteSettings("0");
+        SimOptions options;
+        options.showBit = static_cast<uint8_t>(showBit);
+        SimMouse mouse(options);
+        SimHidBackend backend(mouse);
+        auto dlg = Start(&backend);
+        QCOMPARE(dlg->DeviceShowFlag, showBit);
+        QVERIFY(dlg->isVisible());
+        dlg->OnMinimiseButton();
+        QVERIFY(!dlg->isVisible());
+        // The tray icon's double click runs the bring-back rule.
+        tray_.Activate(TrayIcon::Activation::DoubleClick);
+        QVERIFY(dlg->isVisible());
+        QVERIFY(!dlg->isMinimized());
     }
 
     void answerWithoutMarkChangesNoVisibility()

@@ -121,8 +121,7 @@ void CVexmoDlg::SensorChange()
         ApplySensorDefaults(profile, SensorId);
     WriteAllProfileFiles(AppSettings);
     RebuildDpiTables(SensorId);
-    if (CControlBase* liftOff = GetControl(kHeaderLiftOff))
-        liftOff->SetShown(CurrentDpiTables().HighResolutionTable());
+    ShowLiftOffHeader();
     for (std::uint32_t id = kIdFirstDpiValue; id <= kIdLastDpiValue; ++id) {
         if (auto* gauge = dynamic_cast<CDPIValueShowControl*>(GetControl(id)))
             gauge->SetStepCount(CurrentDpiTables().DpiStepCount());
@@ -130,6 +129,12 @@ void CVexmoDlg::SensorChange()
     // The mouse is to work with the new sensor's steps: its DPI block goes out again, quietly.
     RequestQuietApply();
     ApplyProfileToWindow();
+}
+
+void CVexmoDlg::ShowLiftOffHeader()
+{
+    if (CControlBase* liftOff = GetControl(kHeaderLiftOff))
+        liftOff->SetShown(CurrentDpiTables().HighResolutionTable());
 }
 
 // ---- battery notifications -------------------------------------------------------------------

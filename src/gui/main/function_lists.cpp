@@ -14,6 +14,7 @@
 #include "platform/base/key_hook_message.h"
 #include "platform/keyboard_hook.h"
 #include "platform/mouse_settings_launcher.h"
+#include "platform/screen.h"
 #include "ui/combo_button.h"
 #include "ui/dialog_keys.h"
 #include "ui/dpi_value_show_control.h"
@@ -23,16 +24,15 @@
 #include "gui/macros/macro_manager_dlg.h"
 #include "macros/macro_library_file.h"
 
+#include <algorithm>
 
 namespace vexmo {
 
 namespace {
 
-// Design values of the list placement: the list starts 20 above the combo's bottom and is taken
-// as 314 high when deciding whether it must move up to stay on screen; lists are created 300
-// square and then take their own size.
+// Design values of the list placement: the list starts 20 above the combo's bottom; lists are
+// created 300 square and then take their own size.
 constexpr int kListRise = 20;
-constexpr int kListReach = 314;
 constexpr int kListOffsetX = 161;
 constexpr int kCreateSize = 300;
 constexpr int kNoticeDelayMs = 100;
@@ -58,15 +58,13 @@ void CVexmoDlg::OpenFunctionList(std::uint32_t comboId)
 
     const float s = UiScale;
     const int t0 = combo->Rect.bottom - ScaledLength(kListRise, s);
-    const int windowTop = geometry().top();
-    const int screenHeight = services_.ScreenHeight;
-    listMovedUp_ = static_cast<float>(windowTop + t0) + kListReach * s > static_cast<float>(screenHeight);
-    listTop_ = listMovedUp_ ? static_cast<int>(static_cast<float>(t0) + kListRise * s -
-                                               (kListReach * s - static_cast<float>(screenHeight - windowTop - t0)))
-                            : t0;
     const int left = combo->Rect.left + ScaledLength(kListOffsetX, s);
 
     auto* list = new CFunctionListPopup(comboId, MenuImages::For(Skin(QString())));
+    // The whole list stays within the work area of the window's screen: it moves up by what
+    // would run past the bottom.
+    listTop_ = FittedListTop(t0, list->ListSize().height());
+    listMovedUp_ = listTop_ != t0;
     list->LoadPopupBackground();
     PopupSlots[kPopupSlotMainList] = list;
     combo->HeldOpen = true;
@@ -92,7 +90,20 @@ void CVexmoDlg::OpenSubList(const FunctionListInfo& info, std::uint32_t comboId)
     CFunctionListBase* list = MakeFunctionList(info.Kind, comboId, MenuImages::For(Skin(QString())));
     list->LoadPopupBackground();
     PopupSlots[static_cast<std::size_t>(info.Slot)] = list;
-    list->Create(this, ListScreenRect(left, top), 0, static_cast<int>(comboId));
+    list->Create(this, ListScreenRect(left, FittedListTop(top, list->ListSize().height())), 0,
+                 static_cast<int>(comboId));
+}
+
+int CVexmoDlg::FittedListTop(int top, int height) const
+{
+    const QRect area = services_.WorkAreaAt ? services_.WorkAreaAt(frameGeometry().center())
+                                            : WorkAreaAt(frameGeometry().center());
+    const int globalTop = mapToGlobal(QPoint(0, top)).y();
+    const int overshoot = globalTop + height - (area.bottom() + 1);
+    if (overshoot <= 0)
+        return top;
+    // A list taller than the work area keeps its first rows reachable.
+    return top - std::min(overshoot, std::max(0, globalTop - area.top()));
 }
 
 QRect CVexmoDlg::ListScreenRect(int left, int top) const
@@ -177,6 +188,39 @@ void CVexmoDlg::OnListClosed(std::uint32_t msg)
     ClosePopup(info->Slot);
     if (!AnySubListOpen())
         CloseFunctionLists();
+}
+
+void CVexmoDlg::OnPopupEscape(LParam popupKind)
+{
+    for (const FunctionListInfo& info : SubLists()) {
+        if (info.PopupKind != popupKind || !PopupSlots[static_cast<std::size_t>(info.Slot)])
+            continue;
+        if (auto* list = qobject_cast<CMenuListPopup*>(PopupSlots[static_cast<std::size_t>(info.Slot)].data()))
+            list->Dismiss();
+        ClosePopup(info.Slot);
+        // Back to the function list, as a menu steps back out of its sub-menu.
+        if (CFunctionListBase* main = OpenList(FunctionListKind::Main)) {
+            main->raise();
+            main->activateWindow();
+        }
+        return;
+    }
+    if (popupKind == FunctionListOf(FunctionListKind::Main).PopupKind && OpenList(FunctionListKind::Main))
+        CloseFunctionLists();
+}
+
+bool CVexmoDlg::CloseInnermostList()
+{
+    for (const FunctionListInfo& info : SubLists()) {
+        if (PopupSlots[static_cast<std::size_t>(info.Slot)]) {
+            OnPopupEscape(info.PopupKind);
+            return true;
+        }
+    }
+    if (!OpenList(FunctionListKind::Main))
+        return false;
+    CloseFunctionLists();
+    return true;
 }
 
 // ---- the notifications of the lists and their dialogs ------------------------------------------

@@ -77,6 +77,7 @@ LResult CVexmoDlg::OnMessage(std::uint32_t msg, WParam wParam, LParam lParam)
         {1154, 1162, nullptr, &D::FunctionListMessage},
         {kMsgFireKeyRun, kMsgFireKeyResult, nullptr, &D::FunctionListMessage},
         {kMsgMacroChoiceRun, kMsgMacroChoiceResult, nullptr, &D::FunctionListMessage},
+        {kMsgPopupEscape, kMsgPopupEscape, nullptr, [](D& d, Id, WParam, LParam kind) { d.OnPopupEscape(kind); }},
         {kMsgOsd, kMsgOsd, nullptr, [](D& d, Id, WParam w, LParam) { d.OnOsdMessage(w); }},
         {kMsgTrayIcon, kMsgTrayIcon, nullptr, [](D& d, Id, WParam w, LParam l) { d.OnTrayIcon(w, l); }},
         {kCmdTrayShow, kCmdTrayShow, nullptr, [](D& d, Id, WParam, LParam) { d.OnBringForward(); }},
@@ -182,8 +183,7 @@ void CVexmoDlg::OnTimer(int id)
         ApplyNow();
         break;
     case kTimerKeepHidden:
-        if (WindowEnabled == 0 && isVisible())
-            hide();
+        KeepHidden();
         break;
     case kTimerOsd:
         OnOsdCountdown();
@@ -401,9 +401,12 @@ void CVexmoDlg::OnMouseMove(std::uint32_t flags, const QPoint& point)
 
 void CVexmoDlg::keyPressEvent(QKeyEvent* event)
 {
-    // Neither closes the window nor presses a button.
+    // Neither closes the window nor presses a button. Escape closes an open function list
+    // (where the desktop left the keyboard with the window rather than the list).
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Escape) {
         event->accept();
+        if (event->key() == Qt::Key_Escape && !event->isAutoRepeat())
+            CloseInnermostList();
         return;
     }
     CDlgBase::keyPressEvent(event);

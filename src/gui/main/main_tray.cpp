@@ -80,10 +80,15 @@ void CVexmoDlg::OnTrayIcon(WParam wParam, LParam lParam)
     }
 }
 
+bool CVexmoDlg::TrayReachable() const
+{
+    return tray_ && tray_->IsAdded() && tray_->HostAvailable();
+}
+
 void CVexmoDlg::OnMinimiseButton()
 {
     // Hidden only where the icon can bring it back; elsewhere nobody could.
-    if (tray_ && tray_->IsAdded() && tray_->HostAvailable()) {
+    if (TrayReachable()) {
         hide();
     } else {
         showMinimized();

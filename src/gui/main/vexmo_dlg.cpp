@@ -93,6 +93,9 @@ bool CVexmoDlg::OnInitDialog()
     // Controls, icon, title and size come from the skinned dialog's own initialisation.
     WindowSize = QSize(ScaledLength(1127, UiScale), ScaledLength(740, UiScale));
     CDlgBase::OnInitDialog();
+    // A start with the stored sensor runs no sensor change, which is where the header would
+    // otherwise appear.
+    ShowLiftOffHeader();
     setWindowTitle(QStringLiteral("vexmo"));
     PlaceWindow();
 
@@ -203,11 +206,33 @@ long CVexmoDlg::OnBringForward()
 {
     if (Ending)
         return 0;
-    if (WindowEnabled && DeviceShowFlag)
+    // Without the password setting the mouse's show bit only decides what the mouse reveals by
+    // itself; it never keeps a window the user hid away from them.
+    if (WindowEnabled && (DeviceShowFlag || NeedPasswordValue == 0)) {
         BringToFront();
-    else if (link_)
+        return 0;
+    }
+    if (!TrayReachable()) {
+        // Nothing else can bring a window back on a desktop without a tray: the user's second
+        // start is the request the mouse would have made.
+        WindowEnabled = 1;
+        BringToFront();
+    }
+    if (link_)
         link_->QueryDeviceInfo(); // its answer may reveal the window
     return 0;
+}
+
+void CVexmoDlg::KeepHidden()
+{
+    if (WindowEnabled != 0 || !isVisible())
+        return;
+    if (TrayReachable()) {
+        hide();
+    } else if (!isMinimized()) {
+        // A hidden window without a tray would be lost until the program is killed.
+        Minimise();
+    }
 }
 
 void CVexmoDlg::ApplyDeviceShowBit(bool show)

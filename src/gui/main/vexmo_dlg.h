@@ -45,6 +45,9 @@ struct MainWindowServices {
     int ScreenWidth = 0;
     int ScreenHeight = 0;
     float DpiRatio = 0.0f;
+    // The work area of the screen holding a point (screen coordinates); the platform's when not
+    // set.
+    std::function<QRect(const QPoint&)> WorkAreaAt;
     // Runs a dialog modally and returns its result; exec() when not set.
     std::function<int(QDialog&)> RunModal;
 
@@ -173,6 +176,11 @@ private:
     void PlaceWindow();
     void BringToFront();
     void Minimise();
+    // Timer 40: a window the mouse has not allowed goes to the tray, or is minimised where no
+    // tray could bring it back.
+    void KeepHidden();
+    // A tray shows the icon, so a hidden window can be brought back from it.
+    bool TrayReachable() const;
     // Decodes the answer to the identity query.
     void DecodeIdentityReply(const std::array<uint8_t, 33>& reply);
     // The mouse changed its DPI level or report rate with its own buttons.
@@ -252,6 +260,8 @@ private:
     void RemoveProfile(int slot);
     // The mouse reports another sensor: settings, profiles, DPI tables and pages follow it.
     void SensorChange();
+    // The lift-off section's header is there only for the sensors that can set it.
+    void ShowLiftOffHeader();
     void UpdateBatteryDisplay();
     // The texts beside the three coloured dots of the battery group.
     void ShowBatteryLegend();
@@ -301,6 +311,12 @@ private:
     // Message 1033: the mouse is on a row of the function list that opens no sub-list.
     void OnFunctionRowHover();
     void OnListClosed(std::uint32_t msg);
+    // Escape in a pop-up of kind `popupKind`: a sub-list closes by itself, the function list
+    // with its sub-lists.
+    void OnPopupEscape(LParam popupKind);
+    // Escape in the main window: the open sub-list, else the open function list, closes; false
+    // when neither is open.
+    bool CloseInnermostList();
     // A choice from a list or a dialog: the combo's title, the profile's key slot, the rule.
     void AssignFunction(std::uint32_t comboId, const FunctionChoice& choice, const MacroKey* macro);
     void RunFireKeyDialog();
@@ -310,6 +326,9 @@ private:
     void OnMacroChosen();
     // The rectangle a list is created with: 300 × 300 (× UiScale) at a client point, on screen.
     QRect ListScreenRect(int left, int top) const;
+    // The client top at which a list of `height` placed at `top` stays within the work area of
+    // the window's screen.
+    int FittedListTop(int top, int height) const;
 
     // The combo a dialog row was chosen for, until the dialog's result.
     std::uint32_t dialogCombo_ = 0;
