@@ -92,7 +92,8 @@ public:
     QString Data() const { return home->path() + "/QuorvaneData20230718A/"; }
     QString ProfilePath(int slot) const { return Data() + QStringLiteral("config/default%1.psf").arg(slot); }
 
-    // A new data folder, the default settings with "NeedPassword" as given, fakes as new.
+    // A new data folder, fakes as new, and the default settings with "NeedPassword" as given;
+    // with nullptr no data folder at all, as before a first run.
     void Reset(const char* needPassword = "0")
     {
         home = std::make_unique<QTemporaryDir>();
@@ -109,11 +110,18 @@ public:
         chooseFile = nullptr;
         duringProgress = nullptr;
         workAreas.clear();
+        if (needPassword)
+            WriteSettings(needPassword);
+    }
+
+    // The default settings file with "NeedPassword" as given.
+    bool WriteSettings(const char* needPassword)
+    {
         QDir().mkpath(Data() + "config");
         SettingsStore store(Data().toStdU16String());
         store.ResetToDefaults(Data().toStdU16String());
         store.SetValue(kSettingNeedPassword, QString::fromLatin1(needPassword).toStdU16String());
-        store.Write();
+        return store.Write();
     }
 
     int RunModal(QDialog& dialog)

@@ -377,8 +377,10 @@ private slots:
         if (!installed.isEmpty()) {
             QFile script(bin.path() + "/" + installed);
             QVERIFY(script.open(QIODevice::WriteOnly));
-            // An interpreter that does not exist makes a program that cannot be started.
-            script.write(runnable ? QByteArray("#!/bin/sh\necho \"$@\" > '") + marker.toUtf8() + "'\n"
+            // An interpreter that does not exist makes a program that cannot be started. The
+            // marker is renamed into place, so whoever sees it also sees what it says.
+            const QByteArray m = marker.toUtf8();
+            script.write(runnable ? "#!/bin/sh\necho \"$@\" > '" + m + ".part' && /bin/mv '" + m + ".part' '" + m + "'\n"
                                   : QByteArray("#!/nonexistent/interpreter\n"));
             script.close();
             script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);

@@ -8,14 +8,12 @@
 #include "data/settings_store.h"
 #include "device/device_link.h"
 #include "gui/main/vexmo_dlg.h"
-#include "instant_clock.h"
 #include "main_window_rig.h"
 #include "sim_backend.h"
 #include "sim_mouse.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -25,8 +23,7 @@ using namespace vexmo;
 
 namespace {
 
-// Device waits cost nothing here; the log's clock still advances so spacing stays visible.
-using vexmo::test::InstantClock;
+using vexmo::test::ReadBytes;
 
 int CountQueries(const SimMouse& mouse)
 {
@@ -42,53 +39,20 @@ class TestVexmoDlg : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> home_;
-    InstantClock clock_;
     // A desktop with a tray unless a test takes it away.
-    vexmo::test::FakeTray tray_;
+    vexmo::test::MainWindowRig rig_{nullptr};
 
-    QString Data() const { return home_->path() + "/QuorvaneData20230718A/"; }
+    QString Data() const { return rig_.Data(); }
 
-    static QByteArray ReadAll(const QString& path)
-    {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-
-    void WriteSettings(const QString& needPassword)
-    {
-        QDir().mkpath(Data() + "config");
-        SettingsStore store(Data().toStdU16String());
-        store.ResetToDefaults(Data().toStdU16String());
-        store.SetValue(kSettingNeedPassword, needPassword.toStdU16String());
-        QVERIFY(store.Write());
-    }
+    void WriteSettings(const QString& needPassword) { QVERIFY(rig_.WriteSettings(qPrintable(needPassword))); }
 
     std::unique_ptr<CVexmoDlg> Start(HidBackend* backend, int w = 1920, int h = 1080)
     {
-        MainWindowServices services;
-        services.ModuleFolder = QStringLiteral(VEXMO_MODULE_FOLDER).toStdU16String();
-        services.Backend = backend;
-        services.DeviceClock = &clock_;
-        services.ScreenWidth = w;
-        services.ScreenHeight = h;
-        services.DpiRatio = 1.0f;
-        services.Tray = &tray_;
-        auto dlg = std::make_unique<CVexmoDlg>(services);
-        dlg->OnInitDialog();
-        return dlg;
+        return rig_.Start(backend, w, h);
     }
 
 private slots:
-    void init()
-    {
-        home_ = std::make_unique<QTemporaryDir>();
-        qputenv("LC_ALL", "en_US.UTF-8");
-        qputenv("XDG_CONFIG_HOME", home_->path().toUtf8());
-        AppSettings = SettingsStore();
-        tray_.host = true;
-        tray_.added = false;
-    }
+    void init() { rig_.Reset(nullptr); }
 
     void placement_data()
     {
@@ -154,7 +118,7 @@ private slots:
         QFETCH(QByteArray, before);
         QFETCH(bool, replaced);
         const QString shippedPath = QStringLiteral(VEXMO_MODULE_FOLDER "config/") + name;
-        const QByteArray shipped = ReadAll(shippedPath);
+        const QByteArray shipped = ReadBytes(shippedPath);
         QVERIFY(!shipped.isEmpty());
         const QString copy = Data() + "config/" + name;
         WriteSettings("0");
@@ -167,7 +131,7 @@ private slots:
         QCOMPARE(::stat(QFile::encodeName(copy).constData(), &was), 0);
 
         auto dlg = Start(nullptr);
-        QCOMPARE(ReadAll(copy), replaced ? shipped : (before.isEmpty() ? shipped : before));
+        QCOMPARE(ReadBytes(copy), replaced ? shipped : (before.isEmpty() ? shipped : before));
         struct stat now {};
         QCOMPARE(::stat(QFile::encodeName(copy).constData(), &now), 0);
         QCOMPARE(now.st_ino == was.st_ino, !replaced); // a copy as it should be is not written again
@@ -280,7 +244,7 @@ private slots:
         QFETCH(QString, value);
         QFETCH(bool, mouse);
         WriteSettings(value);
-        tray_.host = false;
+        rig_.tray.host = false;
         SimOptions options;
         options.showBit = 0;
         SimMouse sim(options);
@@ -308,7 +272,7 @@ private slots:
 
         // A tray that comes up later (a panel started after the program) takes over the rule.
         dlg->WindowEnabled = 0;
-        tray_.host = true;
+        rig_.tray.host = true;
         dlg->OnTimer(kTimerKeepHidden);
         QVERIFY(!dlg->isVisible());
     }
@@ -334,7 +298,7 @@ private slots:
         dlg->OnMinimiseButton();
         QVERIFY(!dlg->isVisible());
         // The tray icon's double click runs the bring-back rule.
-        tray_.Activate(TrayIcon::Activation::DoubleClick);
+        rig_.tray.Activate(TrayIcon::Activation::DoubleClick);
         QVERIFY(dlg->isVisible());
         QVERIFY(!dlg->isMinimized());
     }
@@ -383,7 +347,7 @@ private slots:
         SimHidBackend backend(mouse);
         auto dlg = Start(&backend);
         const QString profile1 = Data() + "config/default1.psf";
-        const QByteArray before = ReadAll(profile1);
+        const QByteArray before = ReadBytes(profile1);
 
         // A change made less than 10 s before closing is still saved.
         CurrentProfileIndex = 1;
@@ -391,9 +355,9 @@ private slots:
         dlg->SetTimer(kTimerDeferredSave, 10000);
         QVERIFY(dlg->Link()->CableLink.FeatureHandle);
         dlg->OnDestroy();
-        QVERIFY(ReadAll(profile1) != before);
+        QVERIFY(ReadBytes(profile1) != before);
         const std::u16string name = u"Changed just before closing";
-        QVERIFY(ReadAll(profile1).contains(
+        QVERIFY(ReadBytes(profile1).contains(
             QByteArray(reinterpret_cast<const char*>(name.data()), qsizetype(name.size() * 2))));
         SettingsStore saved(Data().toStdU16String());
         QVERIFY(saved.Read());
@@ -401,11 +365,11 @@ private slots:
         QVERIFY(!dlg->Link()->CableLink.FeatureHandle);
 
         // Without a pending save nothing is written.
-        const QByteArray saved1 = ReadAll(profile1);
+        const QByteArray saved1 = ReadBytes(profile1);
         auto second = Start(&backend);
         SetProfileName(ProfileTable[1], u"Not saved");
         second->OnDestroy();
-        QCOMPARE(ReadAll(profile1), saved1);
+        QCOMPARE(ReadBytes(profile1), saved1);
         CurrentProfileIndex = 0;
     }
 };
