@@ -101,7 +101,10 @@ void DeviceLink::RescanDevices()
             if (!link->FeatureHandle)
                 OpenFeatureInterface(*link);
         } else {
-            link->FeatureHandle.reset();
+            {
+                std::lock_guard lock(handleMutex_);
+                link->FeatureHandle.reset();
+            }
             link->FeaturePath.clear();
         }
     }
@@ -192,8 +195,15 @@ void DeviceLink::OpenFeatureInterface(LinkRecord& link)
 {
     if (link.FeaturePath.empty())
         return;
-    link.FeatureHandle.reset();
-    link.FeatureHandle = OpenChecked(link.FeaturePath, link.ProductID, Role::Command);
+    {
+        std::lock_guard lock(handleMutex_);
+        link.FeatureHandle.reset();
+    }
+    // Opened outside the lock: a report on the other link need not wait for the open.
+    std::unique_ptr<HidDevice> handle =
+        OpenChecked(link.FeaturePath, link.ProductID, Role::Command);
+    std::lock_guard lock(handleMutex_);
+    link.FeatureHandle = std::move(handle);
 }
 
 void DeviceLink::StartInputReader(LinkRecord& link)
@@ -345,8 +355,19 @@ IdentityQueryOutcome DeviceLink::QueryDeviceInfo()
 
 void DeviceLink::CloseFeatureHandles()
 {
+    std::lock_guard lock(handleMutex_);
     CableLink.FeatureHandle.reset();
     ReceiverLink.FeatureHandle.reset();
+}
+
+bool DeviceLink::WithPreferredHandle(const std::function<void(HidDevice&)>& work)
+{
+    std::lock_guard lock(handleMutex_);
+    HidDevice* handle = PreferredHandle();
+    if (!handle)
+        return false;
+    work(*handle);
+    return true;
 }
 
 } // namespace vexmo

@@ -9,6 +9,7 @@
 #include "device/clock.h"
 #include "device/device_ids.h"
 #include "device/hid_backend.h"
+#include "device/report_port.h"
 
 #include <array>
 #include <atomic>
@@ -110,7 +111,7 @@ enum class IdentityQueryOutcome {
     Answered,
 };
 
-class DeviceLink {
+class DeviceLink final : public ReportPort {
 public:
     DeviceLink(HidBackend& backend, Clock& clock, UiPost post);
     // Stops both readers (waking a blocked read) and waits for them, then closes the handles.
@@ -175,6 +176,9 @@ public:
     IdentityQueryOutcome QueryDeviceInfo();
     // Closes the cable's command interface, then the receiver's.
     void CloseFeatureHandles();
+    // For the writer thread: the preferred handle, kept open while `work` runs. The UI thread
+    // changes the handles only through the members above, which wait for `work` to end.
+    bool WithPreferredHandle(const std::function<void(HidDevice&)>& work) override;
 
 private:
     enum class Role { Command, Notification };
@@ -192,6 +196,8 @@ private:
     HidBackend& backend_;
     Clock& clock_;
     UiPost post_;
+    // Held by the writer while it uses a handle, and by the UI thread while it replaces one.
+    std::mutex handleMutex_;
 };
 
 } // namespace vexmo

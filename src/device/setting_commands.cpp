@@ -49,6 +49,9 @@ void WriteKeyAssignments(DeviceLink& link, SentCache& cache, const ProfileRecord
         if (block[p] != cache.KeyBlock.Sent[p])
             changed[(p - 2) / 3] = true;
     }
+    for (int deviceSlot = 0; deviceSlot < kKeySlotCount; ++deviceSlot)
+        changed[deviceSlot] = changed[deviceSlot] || cache.KeySlotUnknown[deviceSlot];
+    cache.KeySlotUnknown.fill(false);
     cache.KeyBlock.Update(block);
 
     for (int deviceSlot = 0; deviceSlot < kKeySlotCount; ++deviceSlot) {
@@ -116,6 +119,7 @@ void SyncDeviceCaches(DeviceLink& link, DeviceCaches& caches, ProfileRecord& pro
 {
     SentCache& cache = caches.Sent;
     cache.KeyBlock.Assume(EncodeKeyBlock(profile));
+    cache.KeySlotUnknown.fill(false);
     cache.DpiBlock.Assume(EncodeDpiBlock(profile, sources.DpiOrCurrent()));
     cache.ColourBlock.Assume(EncodeColourBlock(profile));
     cache.PollingByte.Assume(One(EncodePollingByte(profile)));

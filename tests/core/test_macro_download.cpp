@@ -2,6 +2,7 @@
 
 #include "device/macro_download.h"
 #include "device/macro_encoding.h"
+#include "device/report_writer.h"
 #include "device/setting_commands.h"
 
 #include "data/profile_file.h"
@@ -341,6 +342,45 @@ TEST(MacroNumbering, MovingAMacroToALaterButtonSwapsTheIndexesAndSendsBoth)
     // Nothing moved: the same content lands on the same index and nothing is sent.
     rig.Clear();
     dirty = DirtyGroups::All();
+    EXPECT_FALSE(ApplyDirtyGroups(rig.link, caches, *profile, dirty, lib.Sources()));
+    EXPECT_TRUE(rig.Reports().empty());
+}
+
+TEST(MacroNumbering, AnIndexInDoubtIsSentAgainAndItsChunksNameIt)
+{
+    Library lib;
+    const MacroKey& a = lib.Put(MacroLocation::Level0(0), NewMacro(1, u"A", {Press(VkA), Release(VkA)}));
+    std::vector<MacroAction> many;
+    for (int n = 0; n < 20; ++n) {
+        many.push_back(Press(VkB));
+        many.push_back(Release(VkB));
+    }
+    const MacroKey& b = lib.Put(MacroLocation::Level0(1), NewMacro(2, u"B", many));
+    CommandRig rig;
+    DeviceCaches caches;
+    auto profile = DefaultProfile();
+    AssignButton(*profile, 0, a);
+    AssignButton(*profile, 1, b);
+    DirtyGroups dirty = DirtyGroups::All();
+    ApplyDirtyGroups(rig.link, caches, *profile, dirty, lib.Sources());
+
+    rig.Clear();
+    caches.Sent.MarkUnknown({SentBlockKind::Macro, 2});
+    dirty = {};
+    EXPECT_TRUE(ApplyDirtyGroups(rig.link, caches, *profile, dirty, lib.Sources()));
+    const auto reports = rig.Reports();
+    EXPECT_EQ(Downloads(reports), (std::vector<Download>{{2, Flat(MacroEvents(b))}}));
+    ASSERT_GT(reports.size(), 1u); // several chunks, each of which must name the index
+    for (const SimReport& sent : reports) {
+        Report report;
+        std::copy(sent.begin(), sent.end(), report.begin());
+        EXPECT_EQ(BlockWrittenBy(report), (SentBlockRef{SentBlockKind::Macro, 2}));
+    }
+
+    // Priming takes the buffer as held, the doubt with it.
+    caches.Sent.MarkUnknown({SentBlockKind::Macro, 1});
+    SyncDeviceCaches(rig.link, caches, *profile, lib.Sources());
+    rig.Clear();
     EXPECT_FALSE(ApplyDirtyGroups(rig.link, caches, *profile, dirty, lib.Sources()));
     EXPECT_TRUE(rig.Reports().empty());
 }
