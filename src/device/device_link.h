@@ -97,7 +97,12 @@ struct DeviceLinkHooks {
     // Every command report that went to a handle, and whether the mouse took it. The program
     // leaves it unset, so a failed send changes nothing there; a tool uses it to tell the user.
     std::function<void(const Report&, bool taken)> CommandReportSent;
+    // When set, a command report that has a handle to go to is handed here (to the writer, which
+    // sends it and keeps the pauses) instead of being sent, and the link pauses no more itself.
+    std::function<void(const Report&)> QueueCommandReport;
 };
+
+class ReportWriter;
 
 // How an identity exchange ended.
 enum class IdentityQueryOutcome {
@@ -174,6 +179,9 @@ public:
     // The identity and status exchange; a reply with data goes to Hooks.DecodeIdentityReply.
     // A reply that is not ready yet is asked for once more; any failing call ends the exchange.
     IdentityQueryOutcome QueryDeviceInfo();
+    // The same exchange through the writer, behind what it has queued: each request is built
+    // here when its turn to be asked comes, and `done` gets the outcome through UiPost.
+    void QueryDeviceInfo(ReportWriter& writer, std::function<void(IdentityQueryOutcome)> done);
     // Closes the cable's command interface, then the receiver's.
     void CloseFeatureHandles();
     // For the writer thread: the preferred handle, kept open while `work` runs. The UI thread
@@ -192,6 +200,8 @@ private:
     void InputReader(LinkRecord& link, std::unique_ptr<HidDevice> device,
                      std::shared_ptr<const ChangeHandler> onChange);
     void StopReader(LinkRecord& link);
+    void AskIdentity(ReportWriter& writer, int attempt,
+                     std::shared_ptr<std::function<void(IdentityQueryOutcome)>> done);
 
     HidBackend& backend_;
     Clock& clock_;

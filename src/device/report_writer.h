@@ -58,13 +58,14 @@ struct ReportWriterHooks {
 
 class ReportWriter {
 public:
+    // What the writer posts may call back into it, so it must outlive the work it hands over.
     ReportWriter(ReportPort& port, Clock& clock, UiPost post);
     // Drops whatever is queued and stops; use Finish first to send it.
     ~ReportWriter();
     ReportWriter(const ReportWriter&) = delete;
     ReportWriter& operator=(const ReportWriter&) = delete;
 
-    // Set before the first Queue.
+    // Set while nothing is queued or being sent.
     ReportWriterHooks Hooks;
 
     // Queues reports behind everything queued before them.
