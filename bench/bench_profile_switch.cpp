@@ -53,11 +53,11 @@ void Spin(int ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
-void Print(const char* what, std::vector<double> values)
+void Print(const char* what, std::vector<double> values, const char* unit = " ms")
 {
     std::sort(values.begin(), values.end());
-    std::printf("  %s (%zu runs): median %.2f ms, min %.2f, max %.2f\n", what, values.size(),
-                values[values.size() / 2], values.front(), values.back());
+    std::printf("  %s (%zu runs): median %.2f%s, min %.2f, max %.2f\n", what, values.size(),
+                values[values.size() / 2], unit, values.front(), values.back());
 }
 
 // The first paint of the main window after `afterNs`.
@@ -218,7 +218,7 @@ int main(int argc, char** argv)
             smallestGap.push_back(static_cast<double>(gap) / 1e6);
         Spin(200);
     }
-    Print("reports sent per switch", counts);
+    Print("reports sent per switch", counts, "");
     Print("switch to the last report", toLast);
     Print("switch to the last report, per report sent", perReport);
     Print("smallest gap between two reports the mouse received", smallestGap);
