@@ -133,6 +133,20 @@ void SyncDeviceCaches(DeviceLink& link, DeviceCaches& caches, ProfileRecord& pro
     DownloadMacros(link, caches, profile, false);
 }
 
+bool TakeMouseChange(DeviceLink& link, DeviceCaches& caches, ProfileRecord& profile,
+                     ReportWriter& writer, const CommandSources& sources)
+{
+    SyncDeviceCaches(link, caches, profile, sources);
+    bool due = false;
+    for (SentBlockKind kind : {SentBlockKind::Dpi, SentBlockKind::Polling}) {
+        if (writer.DropQueued({kind, 0}) > 0) {
+            caches.Sent.MarkUnknown({kind, 0});
+            due = true;
+        }
+    }
+    return due;
+}
+
 void SendFactoryReset(DeviceLink& link)
 {
     link.BuildCommandReport(FactoryResetCommand, SinglePacket, One(FactoryResetConfirmation));

@@ -3,6 +3,10 @@
 
 #include "device/report_writer.h"
 
+#include "device/mouse_change.h"
+#include "device/setting_commands.h"
+
+#include "command_test_util.h"
 #include "instant_clock.h"
 #include "sim_backend.h"
 #include "sim_mouse.h"
@@ -576,6 +580,84 @@ TEST(ReportWriterOnTheMouse, LinksThatComeAndGoDuringAWrite)
         writer.reset();
         clock.onSleep = nullptr;
     }
+}
+
+// Holds the first report back before it takes the link's handle, so that a test can act while
+// the writer has reports queued.
+class HeldPort : public ReportPort {
+public:
+    explicit HeldPort(ReportPort& inner) : inner_(inner) {}
+    bool WithPreferredHandle(const std::function<void(HidDevice&)>& work) override
+    {
+        if (!held_) {
+            held_ = true;
+            gate.Hold();
+        }
+        return inner_.WithPreferredHandle(work);
+    }
+    Gate gate;
+
+private:
+    ReportPort& inner_;
+    bool held_ = false;
+};
+
+// The mouse's DPI button is pressed while a DPI write from the window waits in the queue: the
+// queued write must not undo the mouse's level, and the window's own change must still arrive.
+TEST(ReportWriterOnTheMouse, TheMouseOwnDpiChangeIsNotUndoneByAQueuedWrite)
+{
+    test::CommandRig rig;
+    DeviceCaches caches;
+    auto profile = test::DefaultProfile();
+    DirtyGroups dirty = DirtyGroups::All();
+    ApplyDirtyGroups(rig.link, caches, *profile, dirty); // the mouse holds the profile
+    const uint8_t activeBefore = rig.mouse.State().dpi->active;
+    const uint8_t pressedLevel = activeBefore == 1 ? 2 : 1; // 1-based, as the mouse counts
+    rig.Clear();
+
+    test::StepClock writerClock{rig.steps};
+    HeldPort port(rig.link);
+    ReportWriter writer(port, writerClock, [](std::function<void()> work) { work(); });
+    rig.link.Hooks.QueueCommandReport = [&](const Report& r) { writer.Queue({r, BlockWrittenBy(r)}); };
+
+    // In the window: button 1 and the step of DPI level 2; the key report goes first.
+    profile->KeySlots[0].KeyValue = {0x10, 0x02, 0};
+    profile->XYSettingValue[1] = static_cast<uint16_t>(profile->XYSettingValue[1] + 5);
+    dirty = DirtyGroups::All();
+    EXPECT_TRUE(ApplyDirtyGroups(rig.link, caches, *profile, dirty));
+    ASSERT_TRUE(port.gate.WaitArrived());
+
+    // On the mouse, and its report handled as the window handles it.
+    ASSERT_TRUE(rig.mouse.PressDpiButton(pressedLevel, 1));
+    MouseChange change;
+    change.Level = static_cast<uint8_t>(pressedLevel - 1);
+    change.Rate = profile->PollingRateValue[0];
+    ApplyMouseChange(change, *profile);
+    EXPECT_TRUE(TakeMouseChange(rig.link, caches, *profile, writer));
+    port.gate.Release();
+    ASSERT_TRUE(writer.WaitUntilIdle(WaitLimit));
+    EXPECT_EQ(rig.mouse.State().dpi->active, pressedLevel);
+    std::vector<uint8_t> codes;
+    for (const SimReport& r : rig.Reports())
+        codes.push_back(r[2]);
+    EXPECT_EQ(codes, std::vector<uint8_t>{KeyAssignmentCommand});
+
+    // The next apply sends the DPI block as the profile now stands: the window's step with the
+    // mouse's level. After it the sent copies agree with the mouse, and nothing more goes.
+    rig.Clear();
+    dirty = DirtyGroups::All();
+    EXPECT_TRUE(ApplyDirtyGroups(rig.link, caches, *profile, dirty));
+    ASSERT_TRUE(writer.WaitUntilIdle(WaitLimit));
+    ASSERT_EQ(rig.Reports().size(), 1u);
+    EXPECT_EQ(rig.Reports()[0][2], DpiLevelsCommand);
+    const DpiBlock expected = EncodeDpiBlock(*profile, CurrentDpiTables());
+    EXPECT_TRUE(std::equal(expected.begin(), expected.begin() + DpiBlockCompared, rig.Reports()[0].begin() + 7));
+    EXPECT_EQ(rig.mouse.State().dpi->active, pressedLevel);
+    rig.Clear();
+    dirty = DirtyGroups::All();
+    EXPECT_FALSE(ApplyDirtyGroups(rig.link, caches, *profile, dirty));
+    ASSERT_TRUE(writer.Finish(60000));
+    EXPECT_TRUE(rig.Reports().empty());
 }
 
 } // namespace
