@@ -120,8 +120,10 @@ void DownloadMacros(DeviceLink& link, DeviceCaches& caches, const ProfileRecord&
             caches.Sent.MacroBufferUnknown[index] ||
             !std::equal(buffer.begin(), buffer.begin() + MacroBufferKept, held.begin());
         std::copy_n(buffer.begin(), MacroBufferKept, held.begin());
-        // Priming (send unset) takes the buffer as held, the doubt included.
-        caches.Sent.MacroBufferUnknown[index] = false;
+        // Priming (send unset) takes the buffer as held, the doubt included; a download with
+        // no mouse to go to keeps the doubt for when it is back.
+        if (!send || link.PreferredHandle())
+            caches.Sent.MacroBufferUnknown[index] = false;
 
         if (send && differs) {
             for (const MacroChunk& chunk : MacroChunks(buffer)) {

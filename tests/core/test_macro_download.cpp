@@ -366,7 +366,12 @@ TEST(MacroNumbering, AnIndexInDoubtIsSentAgainAndItsChunksNameIt)
 
     rig.Clear();
     caches.Sent.MarkUnknown({SentBlockKind::Macro, 2});
+    // Without the mouse nothing goes, and the doubt waits for it.
+    rig.link.CloseFeatureHandles();
     dirty = {};
+    EXPECT_FALSE(ApplyDirtyGroups(rig.link, caches, *profile, dirty, lib.Sources()));
+    EXPECT_TRUE(rig.Reports().empty());
+    rig.Connect();
     EXPECT_TRUE(ApplyDirtyGroups(rig.link, caches, *profile, dirty, lib.Sources()));
     const auto reports = rig.Reports();
     EXPECT_EQ(Downloads(reports), (std::vector<Download>{{2, Flat(MacroEvents(b))}}));
