@@ -147,7 +147,7 @@ int main(int argc, char** argv)
 
     // A row of the list to the report. The key write sends a changed button in its place among
     // the six and waits 60 ms after every one before it, changed or not: button 1 (the first)
-    // shows what the program adds, button 2 adds one such wait. Button 2 takes the left click
+    // shows what the program adds, buttons 2 and 4 add the waits of the buttons written before them. Button 2 takes the left click
     // first, so that button 1 may take right and middle click in turn.
     auto w = StartWindow(1920, 1080);
     CVexmoDlg& dlg = *w->dlg;
@@ -183,7 +183,8 @@ int main(int argc, char** argv)
     };
     for (const Measure& m :
          {Measure{kIdFirstCombo, kIdFirstCombo + 1, "click on a row to the first report, button 1 (the deferred apply waits 20 ms)"},
-          Measure{kIdFirstCombo + 1, kIdFirstCombo, "click on a row to the first report, button 2 (20 ms + one 60 ms pause)"}}) {
+          Measure{kIdFirstCombo + 1, kIdFirstCombo, "click on a row to the first report, button 2 (20 ms + one 60 ms pause)"},
+          Measure{kIdFirstCombo + 3, kIdFirstCombo, "click on a row to the first report, button 4 (20 ms + the pauses of the buttons before it)"}}) {
         choose(m.keepsLeftClick, 0);
         std::vector<double> latencies;
         for (int run = 0; run < runs; ++run) {

@@ -1,5 +1,7 @@
 #include "device/device_link.h"
 
+#include "device/report_writer.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -101,7 +103,10 @@ void DeviceLink::RescanDevices()
             if (!link->FeatureHandle)
                 OpenFeatureInterface(*link);
         } else {
-            link->FeatureHandle.reset();
+            {
+                std::lock_guard lock(handleMutex_);
+                link->FeatureHandle.reset();
+            }
             link->FeaturePath.clear();
         }
     }
@@ -192,8 +197,15 @@ void DeviceLink::OpenFeatureInterface(LinkRecord& link)
 {
     if (link.FeaturePath.empty())
         return;
-    link.FeatureHandle.reset();
-    link.FeatureHandle = OpenChecked(link.FeaturePath, link.ProductID, Role::Command);
+    {
+        std::lock_guard lock(handleMutex_);
+        link.FeatureHandle.reset();
+    }
+    // Opened outside the lock: a report on the other link need not wait for the open.
+    std::unique_ptr<HidDevice> handle =
+        OpenChecked(link.FeaturePath, link.ProductID, Role::Command);
+    std::lock_guard lock(handleMutex_);
+    link.FeatureHandle = std::move(handle);
 }
 
 void DeviceLink::StartInputReader(LinkRecord& link)
@@ -294,6 +306,12 @@ void DeviceLink::SendCommandReport()
     HidDevice* handle = PreferredHandle();
     if (!handle)
         return;
+    if (Hooks.QueueCommandReport) {
+        Report report;
+        std::copy_n(ReportBuffer.begin(), ReportLength, report.begin());
+        Hooks.QueueCommandReport(report);
+        return;
+    }
     const bool taken = handle->SetFeature(ReportBuffer.data(), ReportLength);
     if (Hooks.CommandReportSent) {
         Report sent;
@@ -304,6 +322,9 @@ void DeviceLink::SendCommandReport()
 
 void DeviceLink::PauseAfterCommand()
 {
+    // The writer keeps the pause after what it actually sends; nothing else needs one.
+    if (Hooks.QueueCommandReport)
+        return;
     clock_.SleepMs(CommandPauseMs);
 }
 
@@ -343,10 +364,65 @@ IdentityQueryOutcome DeviceLink::QueryDeviceInfo()
     return IdentityQueryOutcome::NoData;
 }
 
+void DeviceLink::QueryDeviceInfo(ReportWriter& writer,
+                                 std::function<void(IdentityQueryOutcome)> done)
+{
+    AskIdentity(writer, 0,
+                std::make_shared<std::function<void(IdentityQueryOutcome)>>(std::move(done)));
+}
+
+void DeviceLink::AskIdentity(ReportWriter& writer, int attempt,
+                             std::shared_ptr<std::function<void(IdentityQueryOutcome)>> done)
+{
+    // Runs on the UI thread: the writer hands its results over through UiPost.
+    auto finish = [done](IdentityQueryOutcome outcome) {
+        if (*done)
+            (*done)(outcome);
+    };
+    // Built even without a handle, so the sequence number advances as it always does.
+    BuildCommandReport(IdentityQueryCommand, 0x00, 0, {});
+    if (!PreferredHandle()) {
+        post_([finish] { finish(IdentityQueryOutcome::NoHandle); });
+        return;
+    }
+    Report request;
+    std::copy_n(ReportBuffer.begin(), ReportLength, request.begin());
+    writer.QueueQuery(request, [this, &writer, attempt, done, finish](const QueryResult& result) {
+        switch (result.Result) {
+        case QueryResult::Outcome::NoHandle:
+            return finish(IdentityQueryOutcome::NoHandle);
+        case QueryResult::Outcome::Failed:
+            return finish(IdentityQueryOutcome::Failed);
+        case QueryResult::Outcome::Answered:
+            break;
+        }
+        if (result.Reply[6] != 0) {
+            if (Hooks.DecodeIdentityReply)
+                Hooks.DecodeIdentityReply(result.Reply);
+            return finish(IdentityQueryOutcome::Answered);
+        }
+        // A data length of 0 means the mouse has no answer ready yet; it gets one more chance.
+        if (attempt + 1 < 2)
+            return AskIdentity(writer, attempt + 1, done);
+        finish(IdentityQueryOutcome::NoData);
+    });
+}
+
 void DeviceLink::CloseFeatureHandles()
 {
+    std::lock_guard lock(handleMutex_);
     CableLink.FeatureHandle.reset();
     ReceiverLink.FeatureHandle.reset();
+}
+
+bool DeviceLink::WithPreferredHandle(const std::function<void(HidDevice&)>& work)
+{
+    std::lock_guard lock(handleMutex_);
+    HidDevice* handle = PreferredHandle();
+    if (!handle)
+        return false;
+    work(*handle);
+    return true;
 }
 
 } // namespace vexmo

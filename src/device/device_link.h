@@ -9,6 +9,7 @@
 #include "device/clock.h"
 #include "device/device_ids.h"
 #include "device/hid_backend.h"
+#include "device/report_port.h"
 
 #include <array>
 #include <atomic>
@@ -96,7 +97,12 @@ struct DeviceLinkHooks {
     // Every command report that went to a handle, and whether the mouse took it. The program
     // leaves it unset, so a failed send changes nothing there; a tool uses it to tell the user.
     std::function<void(const Report&, bool taken)> CommandReportSent;
+    // When set, a command report that has a handle to go to is handed here (to the writer, which
+    // sends it and keeps the pauses) instead of being sent, and the link pauses no more itself.
+    std::function<void(const Report&)> QueueCommandReport;
 };
+
+class ReportWriter;
 
 // How an identity exchange ended.
 enum class IdentityQueryOutcome {
@@ -110,7 +116,7 @@ enum class IdentityQueryOutcome {
     Answered,
 };
 
-class DeviceLink {
+class DeviceLink final : public ReportPort {
 public:
     DeviceLink(HidBackend& backend, Clock& clock, UiPost post);
     // Stops both readers (waking a blocked read) and waits for them, then closes the handles.
@@ -173,8 +179,14 @@ public:
     // The identity and status exchange; a reply with data goes to Hooks.DecodeIdentityReply.
     // A reply that is not ready yet is asked for once more; any failing call ends the exchange.
     IdentityQueryOutcome QueryDeviceInfo();
+    // The same exchange through the writer, behind what it has queued: each request is built
+    // here when its turn to be asked comes, and `done` gets the outcome through UiPost.
+    void QueryDeviceInfo(ReportWriter& writer, std::function<void(IdentityQueryOutcome)> done);
     // Closes the cable's command interface, then the receiver's.
     void CloseFeatureHandles();
+    // For the writer thread: the preferred handle, kept open while `work` runs. The UI thread
+    // changes the handles only through the members above, which wait for `work` to end.
+    bool WithPreferredHandle(const std::function<void(HidDevice&)>& work) override;
 
 private:
     enum class Role { Command, Notification };
@@ -188,10 +200,14 @@ private:
     void InputReader(LinkRecord& link, std::unique_ptr<HidDevice> device,
                      std::shared_ptr<const ChangeHandler> onChange);
     void StopReader(LinkRecord& link);
+    void AskIdentity(ReportWriter& writer, int attempt,
+                     std::shared_ptr<std::function<void(IdentityQueryOutcome)>> done);
 
     HidBackend& backend_;
     Clock& clock_;
     UiPost post_;
+    // Held by the writer while it uses a handle, and by the UI thread while it replaces one.
+    std::mutex handleMutex_;
 };
 
 } // namespace vexmo

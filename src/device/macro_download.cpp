@@ -116,9 +116,14 @@ void DownloadMacros(DeviceLink& link, DeviceCaches& caches, const ProfileRecord&
         const std::uint8_t index = slot.KeyValue[1] & 0x0F;
         const MacroBuffer buffer = BuildMacroBuffer(slot.Macro, index);
         MacroBuffer& held = caches.Sent.MacroEventBuffer[index];
-        const bool differs = !std::equal(buffer.begin(), buffer.begin() + MacroBufferKept,
-                                         held.begin());
+        const bool differs =
+            caches.Sent.MacroBufferUnknown[index] ||
+            !std::equal(buffer.begin(), buffer.begin() + MacroBufferKept, held.begin());
         std::copy_n(buffer.begin(), MacroBufferKept, held.begin());
+        // Priming (send unset) takes the buffer as held, the doubt included; a download with
+        // no mouse to go to keeps the doubt for when it is back.
+        if (!send || link.PreferredHandle())
+            caches.Sent.MacroBufferUnknown[index] = false;
 
         if (send && differs) {
             for (const MacroChunk& chunk : MacroChunks(buffer)) {

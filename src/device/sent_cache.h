@@ -20,17 +20,49 @@ template <std::size_t N, std::size_t Compared = N> struct BlockCopies {
     static_assert(Compared <= N);
     std::array<std::uint8_t, N> New{};
     std::array<std::uint8_t, N> Sent{};
+    // Set when a report of the block may not have reached the mouse: the sent copy then says
+    // nothing about what the mouse holds, and the next update sends the block whatever it is.
+    bool Unknown = false;
 
-    // Takes the new encoding, copies it over the sent copy and tells whether they differed.
+    // Takes the new encoding, copies it over the sent copy and tells whether the block must go.
     bool Update(const std::array<std::uint8_t, N>& encoded)
     {
         New = encoded;
-        const bool differs = !std::equal(New.begin(), New.begin() + Compared, Sent.begin());
+        const bool differs =
+            Unknown || !std::equal(New.begin(), New.begin() + Compared, Sent.begin());
         Sent = New;
+        Unknown = false;
         return differs;
     }
     // The block is what the mouse holds already.
-    void Assume(const std::array<std::uint8_t, N>& encoded) { New = Sent = encoded; }
+    void Assume(const std::array<std::uint8_t, N>& encoded)
+    {
+        New = Sent = encoded;
+        Unknown = false;
+    }
+};
+
+// The part of the sent cache a command report writes, so that a report the mouse did not take
+// can leave just that part in doubt.
+enum class SentBlockKind : std::uint8_t {
+    None, // writes nothing the cache keeps (the identity query, a factory reset)
+    KeySlot, // Index: the device slot
+    Dpi,
+    Colours,
+    Polling,
+    LiftOff,
+    Debounce,
+    Lighting,
+    Power,
+    Wakeup,
+    Macro, // Index: the download index
+};
+
+struct SentBlockRef {
+    SentBlockKind Kind = SentBlockKind::None;
+    std::uint8_t Index = 0;
+
+    bool operator==(const SentBlockRef&) const = default;
 };
 
 struct SentCache {
@@ -47,6 +79,14 @@ struct SentCache {
     BlockCopies<1> WakeupByte;
     // Per download index, what the mouse holds; only the first MacroBufferKept bytes are used.
     std::array<MacroBuffer, MacroBufferCount> MacroEventBuffer{};
+    // Per device slot and per download index: as BlockCopies::Unknown.
+    std::array<bool, kKeySlotCount> KeySlotUnknown{};
+    std::array<bool, MacroBufferCount> MacroBufferUnknown{};
+
+    // The next write sends that part again, whatever the profile holds then.
+    void MarkUnknown(SentBlockRef block);
+    // Every part at once: the mouse may hold anything (the link went while reports were due).
+    void MarkAllUnknown();
 };
 
 // Download indexes given by the last numbering: index n is the (n-1)-th entry, a library macro

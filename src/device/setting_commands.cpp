@@ -49,6 +49,9 @@ void WriteKeyAssignments(DeviceLink& link, SentCache& cache, const ProfileRecord
         if (block[p] != cache.KeyBlock.Sent[p])
             changed[(p - 2) / 3] = true;
     }
+    for (int deviceSlot = 0; deviceSlot < kKeySlotCount; ++deviceSlot)
+        changed[deviceSlot] = changed[deviceSlot] || cache.KeySlotUnknown[deviceSlot];
+    cache.KeySlotUnknown.fill(false);
     cache.KeyBlock.Update(block);
 
     for (int deviceSlot = 0; deviceSlot < kKeySlotCount; ++deviceSlot) {
@@ -116,6 +119,7 @@ void SyncDeviceCaches(DeviceLink& link, DeviceCaches& caches, ProfileRecord& pro
 {
     SentCache& cache = caches.Sent;
     cache.KeyBlock.Assume(EncodeKeyBlock(profile));
+    cache.KeySlotUnknown.fill(false);
     cache.DpiBlock.Assume(EncodeDpiBlock(profile, sources.DpiOrCurrent()));
     cache.ColourBlock.Assume(EncodeColourBlock(profile));
     cache.PollingByte.Assume(One(EncodePollingByte(profile)));
@@ -127,6 +131,20 @@ void SyncDeviceCaches(DeviceLink& link, DeviceCaches& caches, ProfileRecord& pro
 
     AssignDownloadIndexes(profile, caches, sources.LibraryOrMain(), sources.TextsOrLanguage());
     DownloadMacros(link, caches, profile, false);
+}
+
+bool TakeMouseChange(DeviceLink& link, DeviceCaches& caches, ProfileRecord& profile,
+                     ReportWriter& writer, const CommandSources& sources)
+{
+    SyncDeviceCaches(link, caches, profile, sources);
+    bool due = false;
+    for (SentBlockKind kind : {SentBlockKind::Dpi, SentBlockKind::Polling}) {
+        if (writer.DropQueued({kind, 0}) > 0) {
+            caches.Sent.MarkUnknown({kind, 0});
+            due = true;
+        }
+    }
+    return due;
 }
 
 void SendFactoryReset(DeviceLink& link)

@@ -9,6 +9,7 @@
 #include "data/dpi_tables.h"
 #include "data/profile_record.h"
 #include "device/device_link.h"
+#include "device/report_writer.h"
 #include "device/sent_cache.h"
 #include "macros/macro_library.h"
 
@@ -46,6 +47,15 @@ void WriteMotionWakeup(DeviceLink& link, SentCache& cache, const ProfileRecord& 
 // a factory reset.
 void SyncDeviceCaches(DeviceLink& link, DeviceCaches& caches, ProfileRecord& profile,
                       const CommandSources& sources = {});
+
+// The mouse changed its DPI level or report rate by itself and `profile` has taken the change
+// (ApplyMouseChange): the profile is taken as held, as by SyncDeviceCaches, and the writes of the
+// DPI block and the report rate still queued are called back, so that none of them undoes the
+// mouse's change on its way. A called-back write may have carried a change made in the window
+// meanwhile, which the mouse then never got: its block is left in doubt, and the function
+// returns true, for the apply that sends it as the profile now stands.
+bool TakeMouseChange(DeviceLink& link, DeviceCaches& caches, ProfileRecord& profile,
+                     ReportWriter& writer, const CommandSources& sources = {});
 
 // Asks the mouse to return to its factory settings; no pause, no reply.
 void SendFactoryReset(DeviceLink& link);

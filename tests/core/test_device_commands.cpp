@@ -2,6 +2,7 @@
 
 #include "device/command_encoding.h"
 #include "device/report_capture.h"
+#include "device/report_writer.h"
 #include "device/setting_commands.h"
 
 #include "command_test_util.h"
@@ -469,6 +470,84 @@ TEST(SettingWriters, SyncTakesTheProfileAsHeldWithoutSending)
     DirtyGroups dirty = DirtyGroups::All();
     EXPECT_FALSE(ApplyDirtyGroups(rig.link, caches, *profile, dirty));
     EXPECT_EQ(rig.steps, SixPauses); // the key write's pauses only
+}
+
+TEST(SettingWriters, APartInDoubtIsSentAgainThoughUnchangedAndOnlyOnce)
+{
+    const Steps keySlotThree = {"w60", "w60", "w60", "0x04", "w60", "w60", "w60"};
+    auto afterKeys = [](Steps tail) {
+        Steps steps = SixPauses;
+        steps.insert(steps.end(), tail.begin(), tail.end());
+        return steps;
+    };
+    struct Case {
+        SentBlockRef block;
+        Steps expected;
+    } cases[] = {
+        {{SentBlockKind::KeySlot, 3}, keySlotThree},
+        {{SentBlockKind::Dpi, 0}, afterKeys({"0x05", "w60"})},
+        {{SentBlockKind::Colours, 0}, afterKeys({"0x06", "w60"})},
+        {{SentBlockKind::Polling, 0}, afterKeys({"0x07", "w60"})},
+        {{SentBlockKind::LiftOff, 0}, afterKeys({"0x09", "w60"})},
+        {{SentBlockKind::Debounce, 0}, afterKeys({"0x0A", "w60"})},
+        {{SentBlockKind::Lighting, 0}, afterKeys({"0x08", "w60"})},
+        {{SentBlockKind::Power, 0}, afterKeys({"0x0B", "w60"})},
+        {{SentBlockKind::Wakeup, 0}, afterKeys({"0x0C", "w60"})},
+        {{SentBlockKind::None, 0}, SixPauses},
+        // Out of range: nothing to doubt, nothing written out of bounds.
+        {{SentBlockKind::KeySlot, kKeySlotCount}, SixPauses},
+        {{SentBlockKind::Macro, MacroBufferCount}, SixPauses},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << int(c.block.Kind) << " index " << int(c.block.Index));
+        CommandRig rig;
+        DeviceCaches caches;
+        auto profile = DefaultProfile();
+        SyncDeviceCaches(rig.link, caches, *profile);
+        rig.Clear();
+
+        caches.Sent.MarkUnknown(c.block);
+        DirtyGroups dirty = DirtyGroups::All();
+        ApplyDirtyGroups(rig.link, caches, *profile, dirty);
+        EXPECT_EQ(rig.steps, c.expected);
+        // The report names the part it writes, so that its failure can put that part in doubt.
+        for (const SimReport& sent : rig.Reports()) {
+            Report report;
+            std::copy(sent.begin(), sent.end(), report.begin());
+            EXPECT_EQ(BlockWrittenBy(report), c.block);
+        }
+
+        // Sent once, it is known again.
+        rig.Clear();
+        dirty = DirtyGroups::All();
+        EXPECT_FALSE(ApplyDirtyGroups(rig.link, caches, *profile, dirty));
+        EXPECT_EQ(rig.steps, SixPauses);
+    }
+}
+
+TEST(SettingWriters, EverythingInDoubtIsAFullWriteUntilTakenAsHeld)
+{
+    CommandRig rig;
+    DeviceCaches caches;
+    auto profile = DefaultProfile();
+    SyncDeviceCaches(rig.link, caches, *profile);
+    rig.Clear();
+
+    caches.Sent.MarkAllUnknown();
+    DirtyGroups dirty = DirtyGroups::All();
+    EXPECT_TRUE(ApplyDirtyGroups(rig.link, caches, *profile, dirty));
+    EXPECT_EQ(rig.steps, (Steps{"0x04", "w60", "0x04", "w60", "0x04", "w60", "0x04", "w60", "0x04",
+                                "w60", "0x04", "w60", "0x05", "w60", "0x06", "w60", "0x07", "w60",
+                                "0x09", "w60", "0x0A", "w60", "0x08", "w60", "0x0B", "w60", "0x0C",
+                                "w60"}));
+
+    // Taking the profile as held ends the doubt without sending.
+    caches.Sent.MarkAllUnknown();
+    SyncDeviceCaches(rig.link, caches, *profile);
+    rig.Clear();
+    dirty = DirtyGroups::All();
+    EXPECT_FALSE(ApplyDirtyGroups(rig.link, caches, *profile, dirty));
+    EXPECT_EQ(rig.steps, SixPauses);
 }
 
 TEST(SettingWriters, FactoryResetGoesOutWithoutAPause)

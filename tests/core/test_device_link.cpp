@@ -1,6 +1,7 @@
 // The device link against the simulated mouse, with time and the UI thread replaced by fakes.
 
 #include "device/device_link.h"
+#include "device/report_writer.h"
 
 #include "sim_backend.h"
 #include "sim_mouse.h"
@@ -705,6 +706,80 @@ TEST(DeviceLinkQuery, RetriesOnceWhenTheAnswerIsLateAndStopsAtAFailure)
             EXPECT_TRUE(std::equal(expected.begin(), expected.end(), rig.replies[0].begin()));
         }
     }
+}
+
+TEST(DeviceLinkQuery, ThroughTheWriterTheSameExchangeKeepsThePauseBeforeTheRetry)
+{
+    enum class Fault { None, GetFeatureFails, Unplugged };
+    struct Case {
+        const char* name;
+        int lateAnswers;
+        Fault fault;
+        size_t queriesSent;
+        std::vector<unsigned> sleeps; // the reply delays, and the pause before a second query
+        bool decoded;
+        IdentityQueryOutcome outcome;
+    } cases[] = {
+        {"answer at once", 0, Fault::None, 1, {10}, true, IdentityQueryOutcome::Answered},
+        {"late once", 1, Fault::None, 2, {10, 50, 10}, true, IdentityQueryOutcome::Answered},
+        {"late twice: no third query", 2, Fault::None, 2, {10, 50, 10}, false,
+         IdentityQueryOutcome::NoData},
+        {"get-feature fails", 0, Fault::GetFeatureFails, 1, {10}, false,
+         IdentityQueryOutcome::Failed},
+        {"set-feature fails", 0, Fault::Unplugged, 0, {}, false, IdentityQueryOutcome::Failed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig(Plugged(true, true));
+        DeviceLink& link = *rig.link;
+        link.RescanDevices();
+        rig.clock.ClearSleeps();
+        rig.mouse.AnswerLate(c.lateAnswers);
+        rig.backend.FailGetFeature = c.fault == Fault::GetFeatureFails;
+        if (c.fault == Fault::Unplugged)
+            rig.mouse.Unplug(SimLink::Cable);
+        link.SequenceNumber = 255;
+        ReportWriter writer(link, rig.clock, rig.ui.Poster());
+
+        std::optional<IdentityQueryOutcome> outcome;
+        link.QueryDeviceInfo(writer, [&](IdentityQueryOutcome o) { outcome = o; });
+        // The UI thread's side: run what the writer hands over until the exchange is over.
+        for (int turn = 0; turn < 4 && !outcome; ++turn) {
+            ASSERT_TRUE(writer.WaitUntilIdle(std::chrono::milliseconds(WaitLimitMs)));
+            rig.ui.RunAll();
+        }
+        ASSERT_TRUE(outcome.has_value());
+        EXPECT_EQ(*outcome, c.outcome);
+
+        auto log = rig.mouse.Log();
+        ASSERT_EQ(log.size(), c.queriesSent);
+        for (size_t i = 0; i < log.size(); ++i) {
+            EXPECT_EQ(log[i].path, "sim:cable/feature");
+            EXPECT_EQ(log[i].report[2], IdentityQueryCommand);
+            EXPECT_EQ(log[i].report[4], uint8_t(255 + i));
+        }
+        EXPECT_EQ(rig.clock.Sleeps(), c.sleeps);
+        ASSERT_EQ(rig.replies.size(), c.decoded ? 1u : 0u);
+        if (c.decoded) {
+            SimReport expected = rig.mouse.IdentityReply();
+            EXPECT_TRUE(std::equal(expected.begin(), expected.end(), rig.replies[0].begin()));
+        }
+    }
+}
+
+TEST(DeviceLinkQuery, ThroughTheWriterWithoutAHandleNothingIsQueued)
+{
+    Rig rig(Plugged(false, false));
+    rig.link->RescanDevices();
+    ReportWriter writer(*rig.link, rig.clock, rig.ui.Poster());
+    std::optional<IdentityQueryOutcome> outcome;
+    rig.link->QueryDeviceInfo(writer, [&](IdentityQueryOutcome o) { outcome = o; });
+    EXPECT_FALSE(outcome.has_value()); // told on the UI thread's turn, never from inside the call
+    rig.ui.RunAll();
+    EXPECT_EQ(outcome, IdentityQueryOutcome::NoHandle);
+    EXPECT_EQ(writer.Pending(), 0u);
+    EXPECT_EQ(rig.link->SequenceNumber, 1); // built all the same, as without the writer
+    EXPECT_TRUE(rig.clock.Sleeps().empty());
 }
 
 TEST(DeviceLinkQuery, NothingHappensWithoutAHandle)

@@ -2,6 +2,7 @@
 
 #include "device/macro_download.h"
 #include "device/macro_encoding.h"
+#include "device/report_writer.h"
 #include "device/setting_commands.h"
 
 #include "data/profile_file.h"
@@ -343,6 +344,116 @@ TEST(MacroNumbering, MovingAMacroToALaterButtonSwapsTheIndexesAndSendsBoth)
     dirty = DirtyGroups::All();
     EXPECT_FALSE(ApplyDirtyGroups(rig.link, caches, *profile, dirty, lib.Sources()));
     EXPECT_TRUE(rig.Reports().empty());
+}
+
+TEST(MacroNumbering, AnIndexInDoubtIsSentAgainAndItsChunksNameIt)
+{
+    Library lib;
+    const MacroKey& a = lib.Put(MacroLocation::Level0(0), NewMacro(1, u"A", {Press(VkA), Release(VkA)}));
+    std::vector<MacroAction> many;
+    for (int n = 0; n < 20; ++n) {
+        many.push_back(Press(VkB));
+        many.push_back(Release(VkB));
+    }
+    const MacroKey& b = lib.Put(MacroLocation::Level0(1), NewMacro(2, u"B", many));
+    CommandRig rig;
+    DeviceCaches caches;
+    auto profile = DefaultProfile();
+    AssignButton(*profile, 0, a);
+    AssignButton(*profile, 1, b);
+    DirtyGroups dirty = DirtyGroups::All();
+    ApplyDirtyGroups(rig.link, caches, *profile, dirty, lib.Sources());
+
+    rig.Clear();
+    caches.Sent.MarkUnknown({SentBlockKind::Macro, 2});
+    // Without the mouse nothing goes, and the doubt waits for it.
+    rig.link.CloseFeatureHandles();
+    dirty = {};
+    EXPECT_FALSE(ApplyDirtyGroups(rig.link, caches, *profile, dirty, lib.Sources()));
+    EXPECT_TRUE(rig.Reports().empty());
+    rig.Connect();
+    EXPECT_TRUE(ApplyDirtyGroups(rig.link, caches, *profile, dirty, lib.Sources()));
+    const auto reports = rig.Reports();
+    EXPECT_EQ(Downloads(reports), (std::vector<Download>{{2, Flat(MacroEvents(b))}}));
+    ASSERT_GT(reports.size(), 1u); // several chunks, each of which must name the index
+    for (const SimReport& sent : reports) {
+        Report report;
+        std::copy(sent.begin(), sent.end(), report.begin());
+        EXPECT_EQ(BlockWrittenBy(report), (SentBlockRef{SentBlockKind::Macro, 2}));
+    }
+
+    // Priming takes the buffer as held, the doubt with it.
+    caches.Sent.MarkUnknown({SentBlockKind::Macro, 1});
+    SyncDeviceCaches(rig.link, caches, *profile, lib.Sources());
+    rig.Clear();
+    EXPECT_FALSE(ApplyDirtyGroups(rig.link, caches, *profile, dirty, lib.Sources()));
+    EXPECT_TRUE(rig.Reports().empty());
+}
+
+// The same profile switch with macros, once sent by the link with its own pauses and once
+// handed to the writer: the mouse receives the same reports, byte for byte and in order. The
+// writer pauses only between reports it sent; the side that decides never pauses.
+TEST(MacroNumbering, HandedToTheWriterTheMouseGetsTheSameReportsPacedOnlyBetweenThem)
+{
+    Library lib;
+    const MacroKey& a = lib.Put(MacroLocation::Level0(0), NewMacro(1, u"A", {Press(VkA), Release(VkA)}));
+    std::vector<MacroAction> many;
+    for (int n = 0; n < 12; ++n) {
+        many.push_back(Press(VkB));
+        many.push_back(Release(VkB));
+    }
+    const MacroKey& b = lib.Put(MacroLocation::Level0(1), NewMacro(2, u"B", many));
+    auto held = DefaultProfile(0);
+    AssignButton(*held, 1, a);
+    auto next = DefaultProfile(1);
+    next->KeySlots[0].KeyValue = {0x10, 0x02, 0};
+    AssignButton(*next, 3, b);
+    AssignButton(*next, 5, a);
+    next->PollingRateValue[0] = 1;
+
+    struct Run {
+        std::vector<SimReport> reports;
+        Steps steps;
+        uint64_t deciderMs = 0; // time the deciding side spent pausing
+    };
+    auto run = [&](bool throughWriter) {
+        CommandRig rig;
+        DeviceCaches caches;
+        SyncDeviceCaches(rig.link, caches, *held, lib.Sources());
+        rig.Clear();
+        StepClock writerClock{rig.steps};
+        ReportWriter writer(rig.link, writerClock, [](std::function<void()> work) { work(); });
+        if (throughWriter)
+            rig.link.Hooks.QueueCommandReport = [&](const Report& r) { writer.Queue({r, BlockWrittenBy(r)}); };
+        const uint64_t before = rig.clock.NowMs();
+        auto profile = DefaultProfile(1);
+        *profile = *next;
+        DirtyGroups dirty = DirtyGroups::All();
+        EXPECT_TRUE(ApplyDirtyGroups(rig.link, caches, *profile, dirty, lib.Sources()));
+        Run result;
+        result.deciderMs = rig.clock.NowMs() - before;
+        EXPECT_TRUE(writer.Finish(60000));
+        result.reports = rig.Reports();
+        result.steps = rig.steps;
+        return result;
+    };
+    const Run direct = run(false);
+    const Run written = run(true);
+
+    ASSERT_GT(direct.reports.size(), 4u);
+    EXPECT_EQ(written.reports, direct.reports);
+    EXPECT_EQ(written.deciderMs, 0u);
+    Steps paced;
+    for (const std::string& step : direct.steps) {
+        if (step[0] == 'w')
+            continue;
+        if (!paced.empty())
+            paced.push_back("w60");
+        paced.push_back(step);
+    }
+    EXPECT_EQ(written.steps, paced);
+    // What the pauses of slots and buttons that sent nothing cost before.
+    EXPECT_GT(direct.steps.size(), 2 * direct.reports.size());
 }
 
 TEST(MacroNumbering, DifferingCopiesOfOneMacroGetTheirOwnIndexes)

@@ -6,6 +6,8 @@
 #include "platform/base/sim_wire.h"
 #include "platform/base/system_clock.h"
 
+#include <limits>
+
 namespace vexmo::ctl {
 
 DeviceSession::DeviceSession() : clock_(std::make_unique<SystemClock>())
@@ -17,8 +19,20 @@ DeviceSession::DeviceSession() : clock_(std::make_unique<SystemClock>())
     } else {
         backend_ = std::make_unique<HidrawBackend>();
     }
-    // A command-line run has no window to show the mouse's own changes in; they are dropped.
-    link_ = std::make_unique<DeviceLink>(*backend_, *clock_, [](std::function<void()>) {});
+    // Work is run where it is handed over. A command-line run has no window to show the mouse's
+    // own changes in: the link has no handler for them, so they are dropped.
+    const UiPost runHere = [](std::function<void()> work) { work(); };
+    link_ = std::make_unique<DeviceLink>(*backend_, *clock_, runHere);
+    writer_ = std::make_unique<ReportWriter>(*link_, *clock_, runHere);
+    link_->Hooks.QueueCommandReport = [this](const Report& report) {
+        writer_->Queue({report, BlockWrittenBy(report)});
+    };
+}
+
+void DeviceSession::Flush()
+{
+    // However long the queue, it ends: every report either goes or fails.
+    writer_->Finish(std::numeric_limits<unsigned>::max());
 }
 
 bool DeviceSession::Open(std::string& error)

@@ -4,6 +4,7 @@
 #include "device/clock.h"
 #include "device/device_link.h"
 #include "device/hid_backend.h"
+#include "device/report_writer.h"
 
 #include <memory>
 #include <string>
@@ -17,6 +18,12 @@ public:
     // says why: no mouse at all, or a mouse this user may not open.
     bool Open(std::string& error);
     DeviceLink& Link() { return *link_; }
+    // Every report goes through the writer, paced as the program paces it. The tool has no UI
+    // thread: what the writer hands over runs on the writer's own thread, while the tool waits
+    // for the outcome.
+    ReportWriter& Writer() { return *writer_; }
+    // Waits until everything queued has reached the mouse (or failed to).
+    void Flush();
     // "cable", "receiver" or "none": where commands go.
     std::string Route();
     bool Simulated() const { return simulated_; }
@@ -25,6 +32,7 @@ private:
     std::unique_ptr<Clock> clock_;
     std::unique_ptr<HidBackend> backend_;
     std::unique_ptr<DeviceLink> link_;
+    std::unique_ptr<ReportWriter> writer_; // after the link: it stops before the link closes
     bool simulated_ = false;
 };
 

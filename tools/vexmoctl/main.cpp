@@ -31,6 +31,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <future>
 #include <map>
 #include <memory>
 #include <optional>
@@ -225,7 +226,9 @@ std::optional<IdentityStatus> QueryIdentity(ctl::DeviceSession& session, std::st
 {
     std::optional<IdentityStatus> status;
     session.Link().Hooks.DecodeIdentityReply = [&](const Report& reply) { status = ParseIdentityReply(reply); };
-    switch (session.Link().QueryDeviceInfo()) {
+    std::promise<IdentityQueryOutcome> answered;
+    session.Link().QueryDeviceInfo(session.Writer(), [&](IdentityQueryOutcome outcome) { answered.set_value(outcome); });
+    switch (answered.get_future().get()) {
     case IdentityQueryOutcome::NoHandle:
     case IdentityQueryOutcome::Failed:
         error = "the mouse did not answer the identity query";
@@ -376,8 +379,9 @@ int Apply(int argc, char** argv)
     DeviceCaches caches = CachesHoldingNothingOf(profile, sources);
     caches.MacroRefreshPending = 1;
     DirtyGroups dirty = DirtyGroups::All();
-    ctl::SendCheck check(session.Link());
+    ctl::SendCheck check(session.Writer());
     ApplyDirtyGroups(session.Link(), caches, profile, dirty, sources);
+    session.Flush();
     if (!check.Failure().empty())
         return Fail(check.Failure());
     return 0;
@@ -391,8 +395,9 @@ int Reset(int argc)
     std::string error;
     if (!session.Open(error))
         return Fail(error);
-    ctl::SendCheck check(session.Link());
+    ctl::SendCheck check(session.Writer());
     SendFactoryReset(session.Link());
+    session.Flush();
     if (!check.Failure().empty())
         return Fail(check.Failure());
     return 0;

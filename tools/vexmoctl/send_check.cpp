@@ -39,9 +39,9 @@ std::string CommandName(std::uint8_t code)
     return text;
 }
 
-SendCheck::SendCheck(DeviceLink& link) : link_(link)
+SendCheck::SendCheck(ReportWriter& writer) : writer_(writer)
 {
-    link_.Hooks.CommandReportSent = [this](const Report& report, bool taken) {
+    writer_.Hooks.ReportSent = [this](const Report& report, bool taken) {
         ++sent_;
         if (taken)
             return;
@@ -54,7 +54,7 @@ SendCheck::SendCheck(DeviceLink& link) : link_(link)
 
 SendCheck::~SendCheck()
 {
-    link_.Hooks.CommandReportSent = nullptr;
+    writer_.Hooks.ReportSent = nullptr;
 }
 
 std::string SendCheck::Failure() const

@@ -1,9 +1,10 @@
 #pragma once
-// Watches the command reports a link sends for one the mouse did not take (unplugged in the
+// Watches the command reports the writer sends for one the mouse did not take (unplugged in the
 // middle, an ioctl error), so that the tool can say which and end with a failure. The device
 // code goes on as it always does; only the tool looks at the outcome.
 
 #include "device/device_link.h"
+#include "device/report_writer.h"
 
 #include <cstdint>
 #include <optional>
@@ -19,8 +20,9 @@ std::string CommandName(std::uint8_t code);
 
 class SendCheck {
 public:
-    // Takes the link's CommandReportSent hook for as long as it lives.
-    explicit SendCheck(DeviceLink& link);
+    // Takes the writer's ReportSent hook for as long as it lives; make it while nothing is
+    // queued, and read it once the writer has finished.
+    explicit SendCheck(ReportWriter& writer);
     ~SendCheck();
     SendCheck(const SendCheck&) = delete;
     SendCheck& operator=(const SendCheck&) = delete;
@@ -32,7 +34,7 @@ public:
     std::string Failure() const;
 
 private:
-    DeviceLink& link_;
+    ReportWriter& writer_;
     int sent_ = 0;
     int failed_ = 0;
     int firstFailedAt_ = 0;
