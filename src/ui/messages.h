@@ -29,7 +29,7 @@ inline constexpr LParam NotifyHover = 12;
 // Fixed message numbers used by the toolkit.
 inline constexpr std::uint32_t kMsgPopupClosed = 1025; // a pop-up tells its parent it is closing
 // Escape was pressed in a pop-up; wParam: its PopupParam, lParam: its PopupKind. The parent
-// decides what closes.
+// decides what closes; a pop-up it leaves open then closes as when it loses the activation.
 inline constexpr std::uint32_t kMsgPopupEscape = 1026;
 
 // Mouse-button flags handed to the mouse handlers, as the platform reports them.

@@ -220,6 +220,10 @@ void CWndPopup::keyPressEvent(QKeyEvent* event)
     if (event->key() == Qt::Key_Escape && !event->isAutoRepeat()) {
         event->accept();
         SendToParent(kMsgPopupEscape, static_cast<WParam>(PopupParam), PopupKind);
+        // A parent that does not act on Escape closes the pop-up as when the user clicks
+        // elsewhere: through the kind's deactivation message.
+        if (isVisible())
+            HandleDeactivate();
         return;
     }
     QWidget::keyPressEvent(event);

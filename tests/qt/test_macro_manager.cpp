@@ -505,6 +505,21 @@ private slots:
             alive->close();
     }
 
+    void escapeClosesTheInsertMenu()
+    {
+        Harness h;
+        h.Open();
+        h.dlg->show();
+        QVERIFY(QTest::qWaitForWindowExposed(h.dlg.get()));
+        SendMessage(h.dlg.get(), CMacroManagerDlg::kMsgInsertCombo, 0, NotifyClick);
+        QPointer<CWndPopup> menu = h.dlg->PopupSlots[CMacroManagerDlg::kInsertMenuSlot];
+        QVERIFY(menu && menu->isVisible());
+        QTest::keyClick(menu.data(), Qt::Key_Escape);
+        QVERIFY(!h.dlg->PopupSlots[CMacroManagerDlg::kInsertMenuSlot]);
+        QTRY_VERIFY(menu.isNull());
+        QVERIFY(h.dlg->isVisible());
+    }
+
     void thumbDragGoesOnOutsideTheBar()
     {
         Harness h;

@@ -541,6 +541,35 @@ private slots:
         SelectProfileBack(*dlg);
     }
 
+    void escapeClosesTheProfileListAndItsMenu()
+    {
+        auto dlg = f_.Start(nullptr);
+        QVERIFY(QTest::qWaitForWindowExposed(dlg.get()));
+        // The list button's click, as the button reports it.
+        auto openList = [&] { SendMessage(dlg.get(), kIdProfileList, kIdProfileList, NotifyClick); };
+
+        // Escape in the action menu closes it and the list it came from.
+        openList();
+        QPointer<CWndPopup> list = dlg->PopupSlots[kPopupSlotMainList];
+        QVERIFY(list);
+        QTest::mouseClick(list.data(), Qt::RightButton, {}, static_cast<CComboProfilePopup*>(list.data())->RowRect(2).ToQRect().center());
+        QPointer<CWndPopup> menu = dlg->PopupSlots[kPopupSlotProfileMenu];
+        QVERIFY(menu);
+        QTest::keyClick(menu.data(), Qt::Key_Escape);
+        QVERIFY(!dlg->PopupSlots[kPopupSlotMainList] && !dlg->PopupSlots[kPopupSlotProfileMenu]);
+        QTRY_VERIFY(list.isNull() && menu.isNull());
+
+        // Escape in the list alone closes it; nothing is chosen.
+        openList();
+        list = dlg->PopupSlots[kPopupSlotMainList];
+        QVERIFY(list);
+        QTest::keyClick(list.data(), Qt::Key_Escape);
+        QVERIFY(!dlg->PopupSlots[kPopupSlotMainList]);
+        QCOMPARE(CurrentProfileIndex, 0);
+        QVERIFY(!dlg->IsTimerRunning(kTimerProfileAction));
+        QVERIFY(dlg->isVisible());
+    }
+
 private:
     static void SelectProfileBack(CVexmoDlg& dlg) { dlg.SelectProfile(0); }
 };
