@@ -54,4 +54,12 @@ void SentCache::MarkAllUnknown()
     MacroBufferUnknown.fill(true);
 }
 
+bool SentCache::AnyUnknown() const
+{
+    const auto any = [](const auto& flags) { return std::ranges::find(flags, true) != flags.end(); };
+    return KeyBlock.Unknown || DpiBlock.Unknown || ColourBlock.Unknown || PollingByte.Unknown ||
+           LiftOffByte.Unknown || DebounceByte.Unknown || LightingBlock.Unknown || PowerPair.Unknown ||
+           WakeupByte.Unknown || any(KeySlotUnknown) || any(MacroBufferUnknown);
+}
+
 } // namespace vexmo

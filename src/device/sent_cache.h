@@ -87,6 +87,8 @@ struct SentCache {
     void MarkUnknown(SentBlockRef block);
     // Every part at once: the mouse may hold anything (the link went while reports were due).
     void MarkAllUnknown();
+    // True when some part is in doubt: the mouse may hold less than the copies claim.
+    bool AnyUnknown() const;
 };
 
 // Download indexes given by the last numbering: index n is the (n-1)-th entry, a library macro

@@ -165,6 +165,9 @@ public:
         };
         auto dlg = std::make_unique<CVexmoDlg>(services);
         dlg->OnInitDialog();
+        // The answer to the start's identity query can reveal the window.
+        if (!Sent(*dlg))
+            qWarning("the start's identity query was not answered");
         if (dlg->isVisible()) {
             if (!QTest::qWaitForWindowExposed(dlg.get()))
                 qWarning("the main window was not exposed");
@@ -173,10 +176,26 @@ public:
         return dlg;
     }
 
-    // Waits for the quiet apply that every start arms.
+    // Waits for the quiet apply that every start arms, and for what it and the identity query
+    // sent to have reached the mouse.
     static bool Settle(CVexmoDlg& dlg)
     {
-        return QTest::qWaitFor([&] { return dlg.ApplyCount >= 1 && !dlg.IsTimerRunning(kTimerApply); }, 2000);
+        return QTest::qWaitFor([&] { return dlg.ApplyCount >= 1 && !dlg.IsTimerRunning(kTimerApply); }, 2000) &&
+               Sent(dlg);
+    }
+    // Waits for an apply after the `appliesBefore` ones counted so far, and for what it sent to
+    // have reached the mouse.
+    static bool Applied(CVexmoDlg& dlg, int appliesBefore)
+    {
+        return QTest::qWaitFor([&] { return dlg.ApplyCount > appliesBefore && !dlg.IsTimerRunning(kTimerApply); },
+                               2000) &&
+               Sent(dlg);
+    }
+    // Waits until the writer has sent everything handed to it and the window has heard all it
+    // had to say (the identity answer, reports the mouse refused).
+    static bool Sent(CVexmoDlg& dlg)
+    {
+        return QTest::qWaitFor([&] { return dlg.DeviceWritesSettled(); }, 5000);
     }
 };
 

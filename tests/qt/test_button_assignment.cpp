@@ -123,12 +123,6 @@ private:
     }
 
     // Waits for the apply a change armed.
-    static bool Applied(CVexmoDlg& dlg, int appliesBefore)
-    {
-        return QTest::qWaitFor([&] { return dlg.ApplyCount > appliesBefore && !dlg.IsTimerRunning(kTimerApply); },
-                               2000);
-    }
-
 private slots:
     void initTestCase() { InitResources(); }
 
@@ -229,7 +223,7 @@ private slots:
         for (const FunctionListInfo& info : SubLists())
             QVERIFY(!dlg->OpenList(info.Kind));
         // 20 ms later the mouse has what the device commands compute for the key group.
-        QVERIFY(Applied(*dlg, applies));
+        QVERIFY(MainWindowRig::Applied(*dlg, applies));
         QCOMPARE(LoggedReports(*mouse_), ExpectedReports(sequence, before, *CurrentProfile(), DirtyGroups{1, 0, 0, 0}));
         QCOMPARE(LoggedReports(*mouse_).empty(), Slot(1).KeyValue == before.KeySlots[1].KeyValue);
     }
@@ -497,6 +491,7 @@ private slots:
         SendMessage(dlg.get(), kMsgFunctionChosen, 2019, reinterpret_cast<LParam>(&choice));
         QVERIFY(*CurrentProfile() == before);
         QTest::qWait(60);
+        QVERIFY(MainWindowRig::Sent(*dlg));
         QVERIFY(mouse_->Log().empty());
     }
 
@@ -520,7 +515,7 @@ private slots:
         if (secondLeftClick) {
             const int applies = dlg->ApplyCount;
             ChooseRow(OpenFor(*dlg, kCombo2), 1);
-            QVERIFY(Applied(*dlg, applies));
+            QVERIFY(MainWindowRig::Applied(*dlg, applies));
             mouse_->ClearLog();
         }
         const ProfileRecord before = *CurrentProfile();
@@ -541,10 +536,11 @@ private slots:
             QCOMPARE(harness_->notices.front(), Text(151));
             QVERIFY(!dlg->IsTimerRunning(kTimerLeftClickNotice));
             QTest::qWait(60);
+            QVERIFY(MainWindowRig::Sent(*dlg));
             QVERIFY(mouse_->Log().empty());
             QCOMPARE(dlg->ApplyCount, applies);
         } else {
-            QVERIFY(Applied(*dlg, applies));
+            QVERIFY(MainWindowRig::Applied(*dlg, applies));
             QVERIFY(harness_->notices.empty());
             QCOMPARE(LoggedReports(*mouse_),
                      ExpectedReports(sequence, before, *CurrentProfile(), DirtyGroups{1, 0, 0, 0}));
@@ -633,11 +629,12 @@ private slots:
         if (assigned) {
             QCOMPARE(QByteArray(reinterpret_cast<const char*>(Slot(1).KeyValue.data()), 3), code);
             QCOMPARE(Slot(1).KeyName, fireKey);
-            QVERIFY(Applied(*dlg, applies));
+            QVERIFY(MainWindowRig::Applied(*dlg, applies));
             QCOMPARE(mouse_->Log().size(), std::size_t(1));
         } else {
             QVERIFY(*CurrentProfile() == before);
             QTest::qWait(40);
+            QVERIFY(MainWindowRig::Sent(*dlg));
             QVERIFY(mouse_->Log().empty());
         }
     }
@@ -723,13 +720,14 @@ private slots:
         if (text.isEmpty()) {
             QVERIFY(*CurrentProfile() == before);
             QTest::qWait(40);
+            QVERIFY(MainWindowRig::Sent(*dlg));
             QVERIFY(mouse_->Log().empty());
             return;
         }
         QCOMPARE(QString::fromStdU16String(Slot(3).KeyName), text);
         QCOMPARE(QByteArray(reinterpret_cast<const char*>(Slot(3).KeyValue.data()), 3), code);
         QCOMPARE(Combo(*dlg, kCombo4)->ValueText, text);
-        QVERIFY(Applied(*dlg, applies));
+        QVERIFY(MainWindowRig::Applied(*dlg, applies));
         QCOMPARE(mouse_->Log().size(), std::size_t(1));
     }
 
@@ -777,7 +775,7 @@ private slots:
             CurrentMacroSelection = where;
             SendMessage(dlg.get(), kMsgMacroChoiceResult, 0, 0);
         }
-        QVERIFY(Applied(*dlg, applies));
+        QVERIFY(MainWindowRig::Applied(*dlg, applies));
         const QString name = Text(190) + "Burst";
         for (int slot : {1, 2}) {
             QCOMPARE(QString::fromStdU16String(Slot(slot).KeyName), name);

@@ -87,10 +87,8 @@ class TestDeviceStatus : public QObject {
 private:
     MainWindowRig f_;
 
-    static void Settle(CVexmoDlg& dlg)
-    {
-        QTRY_VERIFY_WITH_TIMEOUT(dlg.ApplyCount >= 1 && !dlg.IsTimerRunning(kTimerApply), 2000);
-    }
+    static void Settle(CVexmoDlg& dlg) { QVERIFY(MainWindowRig::Settle(dlg)); }
+    static void Sent(CVexmoDlg& dlg) { QVERIFY(MainWindowRig::Sent(dlg)); }
 
     // Runs the event loop with `step` as its first event until the run ends (0) or 3 s have
     // gone by (7). The guard goes with the loop, so it never ends a later test's loop.
@@ -318,11 +316,15 @@ private slots:
         mouse.ClearLog();
         for (int k = 0; k < 20; ++k)
             dlg->OnTimer(kTimerStatus);
+        Sent(*dlg);
         QCOMPARE(CountQueries(mouse), 0);
         dlg->OnTimer(kTimerStatus);
+        Sent(*dlg);
         QCOMPARE(CountQueries(mouse), 1);
-        for (int k = 0; k < 21; ++k)
+        for (int k = 0; k < 21; ++k) {
             dlg->OnTimer(kTimerStatus);
+            Sent(*dlg);
+        }
         QCOMPARE(CountQueries(mouse), 2);
         // Not while the mouse has not allowed the window.
         dlg->WindowEnabled = 0;
@@ -379,6 +381,7 @@ private slots:
         dlg->ApplyProfileToWindow();
         dlg->ArmApply(ApplyGroup::Settings);
         dlg->ApplyNow();
+        Sent(*dlg);
         dlg->KillTimer(kTimerDeferredSave);
         dlg->SavePending = 0;
         mouse.ClearLog();
@@ -404,6 +407,7 @@ private slots:
         QVERIFY(dlg->IsTimerRunning(kTimerDeferredSave));
         dlg->ArmApply(ApplyGroup::Settings);
         dlg->ApplyNow();
+        Sent(*dlg);
         QVERIFY(mouse.Log().empty());
     }
 
@@ -571,6 +575,7 @@ private slots:
         mouse.ClearLog();
         f_.tray.Activate(TrayIcon::Activation::DoubleClick);
         QVERIFY(!dlg->isVisible());
+        Sent(*dlg);
         QCOMPARE(CountQueries(mouse), 1);
     }
 

@@ -126,6 +126,7 @@ private:
 
     // Runs the quiet apply that every start arms, so a test starts from a settled window.
     static void Settle(CVexmoDlg& dlg) { QVERIFY(MainWindowRig::Settle(dlg)); }
+    static void Sent(CVexmoDlg& dlg) { QVERIFY(MainWindowRig::Sent(dlg)); }
 
 private slots:
     void initTestCase()
@@ -304,6 +305,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(dlg->ApplyCount, applies + 1, 1000);
         QTest::qWait(60);
         QCOMPARE(dlg->ApplyCount, applies + 1);
+        Sent(*dlg);
         const ProfileRecord& after = *CurrentProfile();
         QCOMPARE(GetTextSettingValue(after, kTextMotionWakeup), std::u16string(u"0"));
         QCOMPARE(after.PollingRateValue[0], 3);
@@ -429,6 +431,7 @@ private slots:
         dlg->KillTimer(kTimerDeferredSave);
         dlg->ArmApply(ApplyGroup::Settings);
         dlg->ApplyNow();
+        Sent(*dlg);
         QVERIFY(mouse.Log().empty());
         QCOMPARE(rig_.progressWindows, 0);
         QVERIFY(dlg->IsTimerRunning(kTimerDeferredSave));
@@ -444,10 +447,12 @@ private slots:
         dlg->WindowEnabled = 0;
         ClickControl(*dlg, 3030);
         dlg->ApplyNow();
+        Sent(*dlg);
         QVERIFY(mouse.Log().empty());
         QCOMPARE(dlg->Dirty.SettingsDirty, 1);
         dlg->WindowEnabled = 1;
         dlg->ApplyNow();
+        Sent(*dlg);
         QCOMPARE(mouse.Log().size(), std::size_t(1));
         QCOMPARE(dlg->Dirty.SettingsDirty, 0);
     }
@@ -468,12 +473,14 @@ private slots:
 
         resetAnswer_ = 2;
         ClickControl(*dlg, kIdFactoryReset);
+        Sent(*dlg);
         QCOMPARE(resetDialogs_, 1);
         QVERIFY(std::none_of(mouse.Log().begin(), mouse.Log().end(), [&](const auto& e) { return isReset(e.report); }));
         QCOMPARE(CurrentProfile()->PollingRateValue[0], 1);
 
         resetAnswer_ = 1;
         ClickControl(*dlg, kIdFactoryReset);
+        Sent(*dlg);
         QCOMPARE(resetDialogs_, 2);
         const auto log = LoggedReports(mouse);
         QCOMPARE(log.size(), std::size_t(1));
@@ -492,6 +499,7 @@ private slots:
         mouse.ClearLog();
         dlg->ArmApply(ApplyGroup::Settings);
         dlg->ApplyNow();
+        Sent(*dlg);
         QVERIFY(mouse.Log().empty());
     }
 
@@ -514,6 +522,7 @@ private slots:
         QCOMPARE(slider->StepIndex, slider->StepCount() - 1);
         QCOMPARE(dlg->DragMoved, 1);
         QTest::qWait(60);
+        Sent(*dlg);
         QVERIFY(mouse.Log().empty());
         QTest::mouseRelease(dlg.get(), Qt::LeftButton, {}, QPoint(slider->Rect.right + 60, thumb.y() + 40));
         QTest::mouseMove(dlg.get(), QPoint(slider->Rect.right + 61, thumb.y() + 41));
@@ -562,6 +571,7 @@ private slots:
         };
         dlg->SelectProfile(1);
         dlg->ApplyNow();
+        Sent(*dlg);
         rig_.clock.onSleep = nullptr;
         QVERIFY(dlg->SavePending);
         QCOMPARE(CurrentProfileIndex, 1);

@@ -348,6 +348,7 @@ private slots:
         if (!inUse) {
             // The mouse holds the profile in use, which did not change.
             QVERIFY(!dlg->IsTimerRunning(kTimerApply));
+            QVERIFY(MainWindowRig::Sent(*dlg));
             QVERIFY(mouse.Log().empty());
             return;
         }

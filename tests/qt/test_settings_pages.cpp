@@ -79,12 +79,6 @@ private:
         return dlg;
     }
 
-    static bool Applied(CVexmoDlg& dlg, int appliesBefore)
-    {
-        return QTest::qWaitFor([&] { return dlg.ApplyCount > appliesBefore && !dlg.IsTimerRunning(kTimerApply); },
-                               2000);
-    }
-
 private slots:
     void initTestCase() { InitResources(); }
 
@@ -149,6 +143,7 @@ private slots:
         QCOMPARE(box->Checked, (maskAfter >> level & 1) != 0);
         if (maskAfter == mask) {
             QTest::qWait(40);
+            QVERIFY(MainWindowRig::Sent(*dlg));
             QVERIFY(mouse_->Log().empty());
             return;
         }
@@ -156,7 +151,7 @@ private slots:
         const int active = AbsoluteLevel(static_cast<std::uint8_t>(maskAfter), ordinalAfter);
         QCOMPARE(static_cast<CDPIRadioButton*>(dlg->GetControl(kIdFirstDpiLevel + active))->TextColour,
                  ColourRef(0x0000FF));
-        QVERIFY(Applied(*dlg, applies));
+        QVERIFY(MainWindowRig::Applied(*dlg, applies));
         QCOMPARE(LoggedReports(*mouse_), ExpectedReports(sequence, before, *profile, DirtyGroups{0, 1, 0, 0}));
     }
 
@@ -169,7 +164,7 @@ private slots:
         Click(dlg.get(), dlg->GetControl(3033)->Rect.ToQRect().center());
         QCOMPARE(CurrentProfile()->PollingRateValue, (ByteTriple{3, 0, 0}));
         QCOMPARE(CurrentProfile()->PollingRateName, std::u16string(u"1000HZ"));
-        QVERIFY(Applied(*dlg, applies));
+        QVERIFY(MainWindowRig::Applied(*dlg, applies));
         QCOMPARE(LoggedReports(*mouse_), ExpectedReports(sequence, before, *CurrentProfile(), DirtyGroups{0, 1, 0, 0}));
         QCOMPARE(mouse_->Log().size(), std::size_t(1));
     }
@@ -271,6 +266,7 @@ private slots:
         if (!closes || expectedStep == start) {
             QCOMPARE(int(CurrentProfile()->XYSettingValue[2]), start);
             QTest::qWait(40);
+            QVERIFY(MainWindowRig::Sent(*dlg));
             QVERIFY(mouse_->Log().empty());
             return;
         }
@@ -278,7 +274,7 @@ private slots:
         QCOMPARE(static_cast<CDPIValueShowControl*>(dlg->GetControl(3302))->GaugeValue, expectedStep);
         QCOMPARE(static_cast<CDPIRadioButton*>(dlg->GetControl(3292))->DpiNumber,
                  int(CurrentDpiTables().DpiValueTable(expectedStep)));
-        QVERIFY(Applied(*dlg, applies));
+        QVERIFY(MainWindowRig::Applied(*dlg, applies));
         QCOMPARE(LoggedReports(*mouse_), ExpectedReports(sequence, before, *CurrentProfile(), DirtyGroups{0, 1, 0, 0}));
     }
 

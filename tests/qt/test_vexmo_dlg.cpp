@@ -205,12 +205,14 @@ private slots:
         // A second copy of the program asks for the window: the mouse has not allowed it, so
         // the window stays hidden and the mouse is asked instead.
         QCOMPARE(dlg->OnBringForward(), 0L);
+        QVERIFY(vexmo::test::MainWindowRig::Sent(*dlg));
         QCOMPARE(CountQueries(mouse), 2);
         QVERIFY(!dlg->isVisible());
 
         // Now the mouse allows it: the next answer reveals the window.
         mouse.SetShowBit(1);
         dlg->OnBringForward();
+        QVERIFY(vexmo::test::MainWindowRig::Sent(*dlg));
         QCOMPARE(dlg->WindowEnabled, 1);
         QCOMPARE(dlg->ShownByDevice, 1);
         QVERIFY(dlg->isVisible());
@@ -262,6 +264,7 @@ private slots:
         // still asked, as it is where a tray is.
         const int queries = CountQueries(sim);
         dlg->OnBringForward();
+        QVERIFY(vexmo::test::MainWindowRig::Sent(*dlg));
         QCOMPARE(CountQueries(sim), mouse ? queries + 1 : queries);
         QCOMPARE(dlg->WindowEnabled, 1);
         QVERIFY(dlg->isVisible());
@@ -367,6 +370,10 @@ private slots:
         // Without a pending save nothing is written.
         const QByteArray saved1 = ReadBytes(profile1);
         auto second = Start(&backend);
+        // The start's own apply arms a save as every apply does; here it has run and gone.
+        QVERIFY(vexmo::test::MainWindowRig::Settle(*second));
+        second->KillTimer(kTimerDeferredSave);
+        second->SavePending = 0;
         SetProfileName(ProfileTable[1], u"Not saved");
         second->OnDestroy();
         QCOMPARE(ReadBytes(profile1), saved1);

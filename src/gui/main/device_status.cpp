@@ -10,6 +10,7 @@
 #include "data/settings_store.h"
 #include "device/device_link.h"
 #include "device/mouse_change.h"
+#include "device/report_writer.h"
 #include "device/setting_commands.h"
 #include "gui/main/vexmo_dlg.h"
 #include "gui/status/osd_dialog.h"
@@ -70,8 +71,7 @@ void CVexmoDlg::OnStatusTimer()
         }
         if (WindowEnabled != 1)
             return;
-        if (link_)
-            link_->QueryDeviceInfo();
+        QueryIdentity();
     }
     if (WindowEnabled == 1)
         UpdateBatteryDisplay();
@@ -183,8 +183,10 @@ void CVexmoDlg::OnMouseChangeReport(const Report& report)
     // and not sent yet must still go, so they keep the copies that tell them apart; their apply
     // sends the profile as it now stands, the mouse's own change included.
     const bool applyDue = Dirty.KeysDirty || Dirty.SettingsDirty || Dirty.PowerDirty || Dirty.WakeupDirty;
-    if (link_ && !applyDue)
-        SyncDeviceCaches(*link_, Caches, *profile);
+    // Writes of the DPI block or the rate still on their way would undo the change: they are
+    // called back, and what they carried from the window goes again with the next apply.
+    if (link_ && writer_ && !applyDue && TakeMouseChange(*link_, Caches, *profile, *writer_))
+        RequestQuietApply();
     // Kept with the next deferred save, as a change in the window would be.
     KillTimer(kTimerDeferredSave);
     SavePending = 1;

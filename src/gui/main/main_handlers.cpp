@@ -121,6 +121,9 @@ void CVexmoDlg::ArmApply(ApplyGroup group)
 void CVexmoDlg::RequestQuietApply()
 {
     Dirty.KeysDirty = Dirty.SettingsDirty = Dirty.PowerDirty = 1;
+    // The wake-up switch is written by its own control only, unless the mouse may not hold it.
+    if (Caches.Sent.WakeupByte.Unknown)
+        Dirty.WakeupDirty = 1;
     QuietApply = 1;
     SetTimer(kTimerApply, kApplyDelayMs);
 }

@@ -12,6 +12,7 @@
 #include "device/clock.h"
 #include "device/device_link.h"
 #include "device/identity_reply.h"
+#include "device/report_writer.h"
 #include "device/setting_commands.h"
 #include "gui/status/osd_dialog.h"
 #include "macros/macro_library_file.h"
@@ -28,10 +29,27 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
 #include <QIcon>
 #include <QMetaObject>
 
 namespace vexmo {
+
+namespace {
+
+// How long the reports still queued at exit may take to reach the mouse.
+constexpr unsigned kExitDrainMs = 5000;
+
+// Left by a run that ended before the mouse had taken everything sent to it: the mouse may then
+// hold less than the stored profile, so the next start takes nothing as held and sends it all.
+QString UnsentMarkPath()
+{
+    return QString::fromStdU16String(DataFolder) + QStringLiteral("config/unsent-at-exit");
+}
+
+} // namespace
 
 CVexmoDlg::CVexmoDlg(MainWindowServices services, QWidget* parent)
     : CDlgBase(kTemplateMainWindow, parent), services_(std::move(services))
@@ -171,16 +189,75 @@ void CVexmoDlg::StartDeviceLink()
     link_->Hooks.RequestQuietApply = [this] { RequestQuietApply(); };
     link_->Hooks.MouseChangeReport = [this](const Report& report) { OnMouseChangeReport(report); };
     link_->Hooks.DecodeIdentityReply = [this](const Report& reply) { DecodeIdentityReply(reply); };
+    StartReportWriter();
 
-    // The mouse holds the stored profile already: only what changes from here on is sent.
-    if (ProfileRecord* profile = CurrentProfile())
+    // The mouse holds the stored profile already: only what changes from here on is sent. After
+    // a run that could not finish its writes it may not, and everything goes once.
+    if (QFileInfo::exists(UnsentMarkPath()))
+        Caches.Sent.MarkAllUnknown();
+    else if (ProfileRecord* profile = CurrentProfile())
         SyncDeviceCaches(*link_, Caches, *profile);
     link_->RescanDevices();
     if (link_->Connected && link_->FirstConnection) {
         link_->FirstConnection = 0;
-        link_->QueryDeviceInfo();
+        QueryIdentity();
         ApplyProfileToWindow();
     }
+}
+
+void CVexmoDlg::StartReportWriter()
+{
+    // Counted while on their way, so that a test can tell when the writer has nothing left to
+    // say; a post still queued when the window goes is dropped with it.
+    std::shared_ptr<std::atomic<int>> posts = writerPosts_;
+    UiPost post = [this, posts](std::function<void()> work) {
+        ++*posts;
+        QMetaObject::invokeMethod(
+            this,
+            [posts, work = std::move(work)] {
+                work();
+                --*posts;
+            },
+            Qt::QueuedConnection);
+    };
+    writer_ = std::make_unique<ReportWriter>(*link_, *services_.DeviceClock, std::move(post));
+    writer_->Hooks.ReportRefused = [this](SentBlockRef block) { Caches.Sent.MarkUnknown(block); };
+    writer_->Hooks.LinkLost = [this](const std::vector<SentBlockRef>& blocks) {
+        for (const SentBlockRef& block : blocks)
+            Caches.Sent.MarkUnknown(block);
+    };
+    writer_->Hooks.Idle = [this] {
+        // Everything the last run left unsent has gone now, and the mouse took it.
+        if (!Caches.Sent.AnyUnknown() && !destroyed_)
+            QFile::remove(UnsentMarkPath());
+        TestSign("sent");
+    };
+    link_->Hooks.QueueCommandReport = [this](const Report& report) {
+        writer_->Queue(QueuedReport{report, BlockWrittenBy(report)});
+    };
+}
+
+void CVexmoDlg::QueryIdentity()
+{
+    if (!link_ || !writer_ || identityAsked_)
+        return;
+    identityAsked_ = true;
+    link_->QueryDeviceInfo(*writer_, [this](IdentityQueryOutcome) { identityAsked_ = false; });
+}
+
+bool CVexmoDlg::DrainReportWriter()
+{
+    if (!writer_)
+        return true;
+    const bool finished = writer_->Finish(kExitDrainMs);
+    link_->Hooks.QueueCommandReport = nullptr;
+    writer_.reset();
+    return finished && !Caches.Sent.AnyUnknown();
+}
+
+bool CVexmoDlg::DeviceWritesSettled() const
+{
+    return !writer_ || (writer_->Pending() == 0 && writerPosts_->load() == 0);
 }
 
 void CVexmoDlg::DecodeIdentityReply(const Report& reply)
@@ -218,8 +295,7 @@ long CVexmoDlg::OnBringForward()
         WindowEnabled = 1;
         BringToFront();
     }
-    if (link_)
-        link_->QueryDeviceInfo(); // its answer may reveal the window
+    QueryIdentity(); // its answer may reveal the window
     return 0;
 }
 
@@ -258,7 +334,7 @@ void CVexmoDlg::OnDeviceArrival()
     StatusTick = 19;
     if (link_->Connected && link_->FirstConnection) {
         link_->FirstConnection = 0;
-        link_->QueryDeviceInfo();
+        QueryIdentity();
     }
     ApplyProfileToWindow();
 }
@@ -313,6 +389,11 @@ void CVexmoDlg::OnDestroy()
     // The last try for the macro edits whose save failed when the manager closed.
     if (LibraryUnsaved && SaveMainMacroLibrary())
         LibraryUnsaved = false;
+    if (!DrainReportWriter()) {
+        QSaveFile mark(UnsentMarkPath());
+        if (mark.open(QIODevice::WriteOnly))
+            mark.commit();
+    }
     if (link_)
         link_->CloseFeatureHandles();
     RemoveTrayIcon();

@@ -12,6 +12,7 @@
 #include <QImage>
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -31,6 +32,7 @@ class COSDDialog;
 class DesktopNotifier;
 class DeviceLink;
 class HidBackend;
+class ReportWriter;
 class TrayIcon;
 struct FileDialogRequest;
 
@@ -100,6 +102,9 @@ public:
 
     // The link to the mouse; null when no backend was given.
     DeviceLink* Link() { return link_.get(); }
+    // True when every report handed to the writer has gone and all it had to tell the window
+    // has been handled (also when there is no writer).
+    bool DeviceWritesSettled() const;
 
     // Marks a group for the next apply and (re)starts the 20 ms wait for it.
     void ArmApply(ApplyGroup group);
@@ -171,6 +176,13 @@ private:
     }
 
     void StartDeviceLink();
+    // The writer that sends every report to the mouse, and what it tells the window.
+    void StartReportWriter();
+    // Asks the mouse for its identity and status through the writer, unless a query is on its
+    // way already; the answer is decoded when it comes.
+    void QueryIdentity();
+    // At exit: what is queued goes to the mouse for at most kExitDrainMs; true when it all went.
+    bool DrainReportWriter();
     // A rescan found no mouse link left: the window goes and the run ends.
     void OnLastLinkGone();
     void PlaceWindow();
@@ -280,6 +292,12 @@ private:
 
     MainWindowServices services_;
     std::unique_ptr<DeviceLink> link_;
+    // After the link: it stops before the link closes its handles.
+    std::unique_ptr<ReportWriter> writer_;
+    // What the writer has handed to the UI thread and the UI thread has not run yet.
+    std::shared_ptr<std::atomic<int>> writerPosts_ = std::make_shared<std::atomic<int>>(0);
+    // An identity query is on its way: the status check does not queue another behind it.
+    bool identityAsked_ = false;
     QImage background_;
     QImage scaledBackground_;
     QImage frame_;
