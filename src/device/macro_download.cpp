@@ -139,4 +139,14 @@ void DownloadMacros(DeviceLink& link, DeviceCaches& caches, const ProfileRecord&
     }
 }
 
+std::vector<std::uint8_t> MacroIndexesInUse(const ProfileRecord& profile)
+{
+    std::vector<std::uint8_t> indexes;
+    for (const KeySlot& slot : profile.KeySlots) {
+        if (slot.KeyValue[0] == KeyTypeMacro)
+            indexes.push_back(slot.KeyValue[1] & 0x0F);
+    }
+    return indexes;
+}
+
 } // namespace vexmo

@@ -11,6 +11,7 @@
 #include "macros/macro_model.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace vexmo {
 
@@ -40,5 +41,8 @@ void AssignDownloadIndexes(ProfileRecord& profile, DeviceCaches& caches,
 // not sent when the mouse comes back unless it changed meanwhile.
 void DownloadMacros(DeviceLink& link, DeviceCaches& caches, const ProfileRecord& profile,
                     bool send);
+
+// The download indexes the profile's macro buttons play.
+std::vector<std::uint8_t> MacroIndexesInUse(const ProfileRecord& profile);
 
 } // namespace vexmo

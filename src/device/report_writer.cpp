@@ -112,7 +112,7 @@ bool ReportWriter::Finish(unsigned limitMs)
     if (thread_.joinable())
         thread_.join();
     std::lock_guard lock(mutex_);
-    return queue_.empty() && !failedWhileFinishing_;
+    return queue_.empty();
 }
 
 bool ReportWriter::WaitUntilIdle(std::chrono::milliseconds limit)
@@ -210,11 +210,6 @@ void ReportWriter::Send(Item& item)
             result.Result = QueryResult::Outcome::Answered;
     });
 
-    if (!linked || !taken) {
-        std::lock_guard lock(mutex_);
-        if (deadline_)
-            failedWhileFinishing_ = true;
-    }
     if (!linked) {
         // Whatever was queued was meant for the mouse that is gone; a later link gets what the
         // sent copies, marked in doubt, make the next apply send.

@@ -84,9 +84,7 @@ public:
     // From now on the writer sends what is queued for at most `limitMs` on the injected clock
     // and then ends; no report starts after the limit. Only the first call sets the limit.
     void FinishWithin(unsigned limitMs);
-    // FinishWithin, then waits for the writer to end. True when everything queued was sent and
-    // the mouse took every report sent from the FinishWithin call on (what it says at that time
-    // reaches the UI thread too late for a program that is ending).
+    // FinishWithin, then waits for the writer to end. True when everything queued was sent.
     bool Finish(unsigned limitMs);
     // Waits (in real time, at most `limit`) until nothing is queued or being sent; for tools and
     // tests that need the mouse to have it all before going on.
@@ -114,7 +112,6 @@ private:
     bool busy_ = false; // an item is out of the queue and being sent
     bool stopping_ = false; // end as soon as the current item is done
     std::optional<uint64_t> deadline_; // set by Finish
-    bool failedWhileFinishing_ = false; // a report refused or dropped after the deadline was set
     bool sentSinceIdle_ = false;
     // Writer thread only.
     std::optional<uint64_t> lastSentMs_;

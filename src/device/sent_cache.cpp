@@ -1,5 +1,7 @@
 #include "device/sent_cache.h"
 
+#include <algorithm>
+
 namespace vexmo {
 
 void SentCache::MarkUnknown(SentBlockRef block)
@@ -54,12 +56,15 @@ void SentCache::MarkAllUnknown()
     MacroBufferUnknown.fill(true);
 }
 
-bool SentCache::AnyUnknown() const
+bool SentCache::AnyUnknown(std::span<const std::uint8_t> macroIndexes) const
 {
-    const auto any = [](const auto& flags) { return std::ranges::find(flags, true) != flags.end(); };
-    return KeyBlock.Unknown || DpiBlock.Unknown || ColourBlock.Unknown || PollingByte.Unknown ||
-           LiftOffByte.Unknown || DebounceByte.Unknown || LightingBlock.Unknown || PowerPair.Unknown ||
-           WakeupByte.Unknown || any(KeySlotUnknown) || any(MacroBufferUnknown);
+    if (KeyBlock.Unknown || DpiBlock.Unknown || ColourBlock.Unknown || PollingByte.Unknown ||
+        LiftOffByte.Unknown || DebounceByte.Unknown || LightingBlock.Unknown || PowerPair.Unknown ||
+        WakeupByte.Unknown || std::ranges::find(KeySlotUnknown, true) != KeySlotUnknown.end())
+        return true;
+    return std::ranges::any_of(macroIndexes, [&](std::uint8_t index) {
+        return index < MacroBufferUnknown.size() && MacroBufferUnknown[index];
+    });
 }
 
 } // namespace vexmo

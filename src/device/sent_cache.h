@@ -11,6 +11,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace vexmo {
@@ -87,8 +88,9 @@ struct SentCache {
     void MarkUnknown(SentBlockRef block);
     // Every part at once: the mouse may hold anything (the link went while reports were due).
     void MarkAllUnknown();
-    // True when some part is in doubt: the mouse may hold less than the copies claim.
-    bool AnyUnknown() const;
+    // True when a setting block or a key slot is in doubt, or the macro buffer of one of these
+    // download indexes: the mouse may then hold less than the copies claim.
+    bool AnyUnknown(std::span<const std::uint8_t> macroIndexes) const;
 };
 
 // Download indexes given by the last numbering: index n is the (n-1)-th entry, a library macro

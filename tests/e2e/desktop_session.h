@@ -73,6 +73,8 @@ public:
 
     // The feature reports the simulated mouse got, identity queries left out, as upper-case hex.
     QStringList CommandLog() const { return sim_.CommandLog(); }
+    // The command reports with the time (ms) the simulated mouse took each.
+    QList<QPair<qint64, QString>> Commands() const { return sim_.Commands(); }
 
     // The signs the programs of this desktop give (VEXMO_TEST_SIGNS).
     const ProgramSigns& Signs() const { return signs_; }

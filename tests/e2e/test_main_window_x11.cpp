@@ -116,6 +116,47 @@ private slots:
         QCOMPARE(log.at(0).mid(4, 2), QString("07")); // report rate
         QCOMPARE(log.at(1).mid(4, 2), QString("0C")); // motion wake-up
     }
+
+    void anUnfinishedExitIsMadeUpPacedAtTheNextStart()
+    {
+        // The last run ended before the mouse had taken everything: this start takes nothing as
+        // held and sends the whole profile once, 60 ms apart, from the writer.
+        const QString mark = desk_.DataFolder() + "unsent-at-exit";
+        QFile marker(mark);
+        QVERIFY(marker.open(QIODevice::WriteOnly));
+        marker.close();
+        desk_.Ctl({"clear-log"});
+        QProcess vexmo;
+        vexmo.setProcessEnvironment(desk_.Env());
+        vexmo.setProcessChannelMode(QProcess::ForwardedChannels);
+        vexmo.start(VEXMO_BIN, {});
+        QVERIFY(vexmo.waitForStarted(kWaitMs));
+        QVERIFY(desk_.WaitForSign("shown CVexmoDlg", 0));
+        // The mark goes once everything has gone and the mouse took it.
+        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(mark), kWaitMs);
+
+        const auto commands = desk_.Commands();
+        QVERIFY(!commands.isEmpty());
+        const int firstSequence = commands.front().second.mid(8, 2).toInt(nullptr, 16);
+        int code = -1;
+        const QString expected = RunProgram(VEXMOCTL_BIN,
+                                            {"reports", desk_.ProfilePath(0), "--seq", QString::number(firstSequence)},
+                                            desk_.Env(), &code);
+        QCOMPARE(code, 0);
+        QCOMPARE(desk_.CommandLog(), expected.split('\n', Qt::SkipEmptyParts));
+        // Each gap is measured where the simulator takes the report, so one report held up on
+        // its way can make the next gap look short; the whole run cannot.
+        for (int i = 1; i < commands.size(); ++i)
+            QVERIFY2(commands[i].first - commands[i - 1].first >= 40,
+                     qPrintable(QString("report %1 came %2 ms after the one before")
+                                    .arg(i)
+                                    .arg(commands[i].first - commands[i - 1].first)));
+        QVERIFY(commands.last().first - commands.first().first >= 60 * (commands.size() - 1) - 2);
+
+        vexmo.terminate();
+        QVERIFY(vexmo.waitForFinished(kWaitMs));
+        QVERIFY(!QFile::exists(mark));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestMainWindowX11)

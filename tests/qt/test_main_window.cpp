@@ -28,6 +28,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QPointer>
 #include <QElapsedTimer>
 #include <QSet>
@@ -36,6 +37,7 @@
 
 #include <atomic>
 #include <functional>
+#include <thread>
 
 using namespace vexmo;
 
@@ -277,6 +279,76 @@ private slots:
         QVERIFY(!dlg->GetControl(3300)->IsDisplayed());
         QCOMPARE(dlg->GetControl(kHeaderRate)->Rect.top, 67);
         QCOMPARE(system->Rect.top, 307);
+    }
+
+    void anExitSendsWhatIsQueuedAndTheNextStartMakesUpWhatDidNotGo_data()
+    {
+        QTest::addColumn<bool>("unplugged");
+        QTest::newRow("the mouse stays") << false;
+        QTest::newRow("the cable goes after the first report") << true;
+    }
+
+    void anExitSendsWhatIsQueuedAndTheNextStartMakesUpWhatDidNotGo()
+    {
+        QFETCH(bool, unplugged);
+        const QString mark = Data() + QStringLiteral("config/unsent-at-exit");
+        SimMouse mouse;
+        SimHidBackend backend(mouse);
+        auto dlg = Start(&backend);
+        Settle(*dlg);
+        mouse.ClearLog();
+        rig_.clock.Advance(CommandPauseMs); // the start's reports are long gone
+        // The writer sends the first report and then holds in its pause before the next one,
+        // as it would in the middle of a long write.
+        std::atomic<bool> hold{true};
+        std::atomic<bool> cut{false};
+        rig_.clock.onSleep = [&] {
+            if (unplugged && !cut.exchange(true))
+                mouse.Unplug(SimLink::Cable);
+            while (hold)
+                std::this_thread::yield();
+        };
+        auto* dial = static_cast<CPowerManageButton*>(dlg->GetControl(kIdPowerDial));
+        ClickAtOnce(*dlg, Centre(dlg->GetControl(kIdMotionWakeup)));
+        ClickAtOnce(*dlg, Centre(dlg->GetControl(3033)));
+        ClickAtOnce(*dlg, InsideWedge(*dial, 9));
+        QTRY_COMPARE_WITH_TIMEOUT(mouse.Log().size(), std::size_t(1), 2000);
+        // The window is free while the writer still has reports to send.
+        QVERIFY(!dlg->DeviceWritesSettled());
+        QCOMPARE(rig_.progressWindows, 1);
+
+        hold = false;
+        dlg->OnDestroy();
+        rig_.clock.onSleep = nullptr;
+        // Rate, power, wake-up: all three when the mouse stayed; nothing after the cable went.
+        QCOMPARE(mouse.Log().size(), std::size_t(unplugged ? 1 : 3));
+        QCOMPARE(QFileInfo::exists(mark), unplugged);
+        dlg.reset();
+        if (!unplugged)
+            return;
+
+        // The next start takes nothing as held: every group and macro goes once, and then the
+        // mark is gone.
+        mouse.Plug(SimLink::Cable);
+        mouse.ClearLog();
+        auto next = Start(&backend);
+        Settle(*next);
+        std::vector<std::uint8_t> codes;
+        for (const SimLogEntry& entry : mouse.Log()) {
+            if (entry.report[2] != IdentityQueryCommand)
+                codes.push_back(entry.report[2]);
+        }
+        CapturingLink expected;
+        DeviceCaches caches;
+        caches.Sent.MarkAllUnknown();
+        ProfileRecord profile = *CurrentProfile();
+        DirtyGroups all = DirtyGroups::All();
+        QVERIFY(ApplyDirtyGroups(expected.Link(), caches, profile, all));
+        std::vector<std::uint8_t> expectedCodes;
+        for (const CapturedReport& c : expected.Reports())
+            expectedCodes.push_back(c.report[2]);
+        QCOMPARE(codes, expectedCodes);
+        QVERIFY(!QFileInfo::exists(mark));
     }
 
     void burstOfChangesGivesOneApplyOfTheChangedGroups()

@@ -12,6 +12,7 @@
 #include "device/clock.h"
 #include "device/device_link.h"
 #include "device/identity_reply.h"
+#include "device/macro_download.h"
 #include "device/report_writer.h"
 #include "device/setting_commands.h"
 #include "gui/status/osd_dialog.h"
@@ -210,10 +211,11 @@ void CVexmoDlg::StartReportWriter()
     // Counted while on their way, so that a test can tell when the writer has nothing left to
     // say; a post still queued when the window goes is dropped with it.
     std::shared_ptr<std::atomic<int>> posts = writerPosts_;
-    UiPost post = [this, posts](std::function<void()> work) {
+    writerInbox_ = std::make_unique<QObject>();
+    UiPost post = [inbox = writerInbox_.get(), posts](std::function<void()> work) {
         ++*posts;
         QMetaObject::invokeMethod(
-            this,
+            inbox,
             [posts, work = std::move(work)] {
                 work();
                 --*posts;
@@ -228,7 +230,7 @@ void CVexmoDlg::StartReportWriter()
     };
     writer_->Hooks.Idle = [this] {
         // Everything the last run left unsent has gone now, and the mouse took it.
-        if (!Caches.Sent.AnyUnknown() && !destroyed_)
+        if (!SentCopiesInDoubt() && !destroyed_)
             QFile::remove(UnsentMarkPath());
         TestSign("sent");
     };
@@ -247,12 +249,20 @@ void CVexmoDlg::QueryIdentity()
 
 bool CVexmoDlg::DrainReportWriter()
 {
-    if (!writer_)
-        return true;
     const bool finished = writer_->Finish(kExitDrainMs);
     link_->Hooks.QueueCommandReport = nullptr;
     writer_.reset();
-    return finished && !Caches.Sent.AnyUnknown();
+    // What the writer said last (a report refused, the link gone) is still on its way: it is
+    // taken in now, but an answer to the identity query no longer changes anything.
+    link_->Hooks.DecodeIdentityReply = nullptr;
+    QCoreApplication::sendPostedEvents(writerInbox_.get(), QEvent::MetaCall);
+    return finished && !SentCopiesInDoubt();
+}
+
+bool CVexmoDlg::SentCopiesInDoubt()
+{
+    const ProfileRecord* profile = CurrentProfile();
+    return Caches.Sent.AnyUnknown(profile ? MacroIndexesInUse(*profile) : std::vector<std::uint8_t>{});
 }
 
 bool CVexmoDlg::DeviceWritesSettled() const
@@ -389,10 +399,14 @@ void CVexmoDlg::OnDestroy()
     // The last try for the macro edits whose save failed when the manager closed.
     if (LibraryUnsaved && SaveMainMacroLibrary())
         LibraryUnsaved = false;
-    if (!DrainReportWriter()) {
-        QSaveFile mark(UnsentMarkPath());
-        if (mark.open(QIODevice::WriteOnly))
-            mark.commit();
+    if (writer_) {
+        if (DrainReportWriter()) {
+            QFile::remove(UnsentMarkPath());
+        } else {
+            QSaveFile mark(UnsentMarkPath());
+            if (mark.open(QIODevice::WriteOnly))
+                mark.commit();
+        }
     }
     if (link_)
         link_->CloseFeatureHandles();

@@ -181,8 +181,11 @@ private:
     // Asks the mouse for its identity and status through the writer, unless a query is on its
     // way already; the answer is decoded when it comes.
     void QueryIdentity();
-    // At exit: what is queued goes to the mouse for at most kExitDrainMs; true when it all went.
+    // At exit, with a writer: what is queued goes to the mouse for at most kExitDrainMs; true
+    // when it all went and the mouse holds what the sent copies claim.
     bool DrainReportWriter();
+    // Some part of what the mouse should hold for the current profile may not have reached it.
+    bool SentCopiesInDoubt();
     // A rescan found no mouse link left: the window goes and the run ends.
     void OnLastLinkGone();
     void PlaceWindow();
@@ -292,7 +295,10 @@ private:
 
     MainWindowServices services_;
     std::unique_ptr<DeviceLink> link_;
-    // After the link: it stops before the link closes its handles.
+    // Where the writer's posts are delivered, apart from the readers', so that an exit can take
+    // them in before it decides whether the mouse got everything.
+    std::unique_ptr<QObject> writerInbox_;
+    // After the link and the inbox: it stops before either goes.
     std::unique_ptr<ReportWriter> writer_;
     // What the writer has handed to the UI thread and the UI thread has not run yet.
     std::shared_ptr<std::atomic<int>> writerPosts_ = std::make_shared<std::atomic<int>>(0);
