@@ -10,6 +10,7 @@
 #include "data/profile_record.h"
 #include "data/sensor_id.h"
 #include "data/settings_store.h"
+#include "device/command_encoding.h"
 #include "device/device_link.h"
 #include "gui/status/osd_dialog.h"
 #include "main_window_rig.h"
@@ -29,7 +30,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include <atomic>
 #include <functional>
+#include <thread>
 
 using namespace vexmo;
 using namespace vexmo::test;
@@ -409,6 +412,59 @@ private slots:
         dlg->ApplyNow();
         Sent(*dlg);
         QVERIFY(mouse.Log().empty());
+    }
+
+    void theMouseOwnChangeCallsBackTheDpiWriteStillQueued()
+    {
+        SimMouse mouse;
+        SimHidBackend backend(mouse);
+        auto dlg = f_.Start(&backend);
+        Settle(*dlg);
+        ProfileRecord& profile = *CurrentProfile();
+        profile.DPIOffOnFlagValue = 0x0F;
+        profile.CurrentDPILevelValue = 0;
+        dlg->ApplyProfileToWindow();
+        // The mouse learns the DPI block, so that its own button keeps a level.
+        dlg->Caches.Sent.MarkUnknown({SentBlockKind::Dpi, 0});
+        dlg->ArmApply(ApplyGroup::Settings);
+        dlg->ApplyNow();
+        Sent(*dlg);
+        mouse.ClearLog();
+        f_.clock.Advance(CommandPauseMs);
+
+        // A power change goes first and the writer holds in its pause after it; a DPI value
+        // changed in the window waits behind it.
+        std::atomic<bool> hold{true};
+        f_.clock.onSleep = [&] {
+            while (hold)
+                std::this_thread::yield();
+        };
+        SetTextSettingValue(profile, kTextPowerDownTime, 10);
+        dlg->ArmApply(ApplyGroup::Power);
+        dlg->ApplyNow();
+        QTRY_COMPARE_WITH_TIMEOUT(mouse.Log().size(), std::size_t(1), 2000);
+        profile.XYSettingValue[1] = static_cast<uint16_t>(profile.XYSettingValue[1] + 2);
+        dlg->ArmApply(ApplyGroup::Settings);
+        dlg->ApplyNow();
+        QVERIFY(!dlg->DeviceWritesSettled());
+
+        // Meanwhile the mouse's own button picks its third level.
+        const int applies = dlg->ApplyCount;
+        QVERIFY(mouse.PressDpiButton(3, 1));
+        QTRY_COMPARE_WITH_TIMEOUT(int(profile.CurrentDPILevelValue), 2, 2000);
+        hold = false;
+        QVERIFY(MainWindowRig::Applied(*dlg, applies));
+        f_.clock.onSleep = nullptr;
+
+        // The queued write, which still named the first level, never went: the DPI block went
+        // once, as the profile stands now, with the window's new value and the mouse's level.
+        const auto log = mouse.Log();
+        QCOMPARE(log.size(), std::size_t(2));
+        QCOMPARE(log[0].report[2], PowerSavingCommand);
+        QCOMPARE(log[1].report[2], DpiLevelsCommand);
+        const DpiBlock expected = EncodeDpiBlock(profile, CurrentDpiTables());
+        QVERIFY(std::equal(expected.begin(), expected.begin() + DpiBlockCompared, log[1].report.begin() + 7));
+        QCOMPARE(int(mouse.State().dpi->active), 3);
     }
 
     void displayClosesAfterItsLastUpdate()
