@@ -129,19 +129,20 @@ void ReportWriter::Post(std::function<void()> work)
 
 bool ReportWriter::PaceBeforeSending()
 {
-    if (!lastSentMs_)
+    if (!lastSentUs_)
         return true;
     std::optional<uint64_t> deadline;
     {
         std::lock_guard lock(mutex_);
         deadline = deadline_;
     }
-    const uint64_t due = *lastSentMs_ + CommandPauseMs;
-    const uint64_t now = clock_.NowMs();
-    if (deadline && std::max(now, due) > *deadline)
+    const uint64_t due = *lastSentUs_ + CommandPauseMs * 1000ull;
+    const uint64_t now = clock_.NowUs();
+    if (deadline && std::max(now, due) > *deadline * 1000)
         return false;
+    // Whole milliseconds, rounded up: the pause may be a little longer, never shorter.
     if (now < due)
-        clock_.SleepMs(static_cast<unsigned>(due - now));
+        clock_.SleepMs(static_cast<unsigned>((due - now + 999) / 1000));
     return true;
 }
 
@@ -197,7 +198,7 @@ void ReportWriter::Send(Item& item)
         taken = handle.SetFeature(bytes.data(), ReportLength);
         // Counted from the report's end whether or not the mouse took it: a report the kernel
         // gave up on may still have reached the mouse.
-        lastSentMs_ = clock_.NowMs();
+        lastSentUs_ = clock_.NowUs();
         if (!item.Done)
             return;
         result.Result = QueryResult::Outcome::Failed;

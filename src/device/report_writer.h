@@ -114,7 +114,8 @@ private:
     std::optional<uint64_t> deadline_; // set by Finish
     bool sentSinceIdle_ = false;
     // Writer thread only.
-    std::optional<uint64_t> lastSentMs_;
+    // In microseconds: counted in whole milliseconds, a pause could come out up to 1 ms short.
+    std::optional<uint64_t> lastSentUs_;
     std::thread thread_;
 };
 

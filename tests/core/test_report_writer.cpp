@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -457,6 +458,66 @@ TEST(ReportWriter, AQueryIsOneStepOnOneHandleAndTheReplyGoesToTheUiThread)
     EXPECT_EQ(results[1].Result, QueryResult::Outcome::Failed);
     EXPECT_EQ(rig.port.getTimes.size(), 2u); // the refused request is not read back
     EXPECT_TRUE(rig.heard.refused.empty());  // a query leaves no block in doubt
+}
+
+// A clock that counts microseconds; NowMs rounds down, as the system clock's does.
+class MicrosecondClock : public Clock {
+public:
+    void SleepMs(unsigned ms) override { now_ += uint64_t{ms} * 1000; }
+    uint64_t NowMs() override { return now_ / 1000; }
+    uint64_t NowUs() override { return now_; }
+    void AdvanceUs(uint64_t us) { now_ += us; }
+
+private:
+    std::atomic<uint64_t> now_{600};
+};
+
+// Each report takes 300 us on its way and the hand-over to the UI thread 200 us, so that the
+// writer takes up pacing in the millisecond after the one its last report ended in.
+class SlowDevice : public HidDevice {
+public:
+    explicit SlowDevice(MicrosecondClock& clock) : clock_(clock) {}
+    bool GetAttributes(HidAttributes&) override { return true; }
+    bool GetCaps(HidCaps&) override { return true; }
+    bool SetFeature(const uint8_t*, size_t) override
+    {
+        arrivalsUs.push_back(clock_.NowUs());
+        clock_.AdvanceUs(300);
+        return true;
+    }
+    bool GetFeature(uint8_t*, size_t) override { return false; }
+    bool Read(uint8_t*, size_t) override { return false; }
+    void CancelRead() override {}
+
+    std::vector<uint64_t> arrivalsUs; // writer thread only, read once it is idle
+
+private:
+    MicrosecondClock& clock_;
+};
+
+TEST(ReportWriter, PausesAreWholeWhenTheClockRoundsToMilliseconds)
+{
+    MicrosecondClock clock;
+    SlowDevice device(clock);
+    struct Port : ReportPort {
+        HidDevice& device;
+        explicit Port(HidDevice& d) : device(d) {}
+        bool WithPreferredHandle(const std::function<void(HidDevice&)>& work) override
+        {
+            work(device);
+            return true;
+        }
+    } port(device);
+    ReportWriter writer(port, clock, [&](std::function<void()> work) {
+        clock.AdvanceUs(200);
+        work();
+    });
+    writer.Hooks.ReportSent = [](const Report&, bool) {};
+    writer.Queue(Numbered(0, 5));
+    ASSERT_TRUE(writer.WaitUntilIdle(WaitLimit));
+    ASSERT_EQ(device.arrivalsUs.size(), 5u);
+    for (size_t n = 1; n < device.arrivalsUs.size(); ++n)
+        EXPECT_GE(device.arrivalsUs[n] - device.arrivalsUs[n - 1], uint64_t{CommandPauseMs} * 1000) << "report " << n;
 }
 
 TEST(ReportWriter, FinishSendsWhatIsQueuedWithinTheLimitAndNoReportStartsAfterIt)

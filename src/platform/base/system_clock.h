@@ -9,6 +9,7 @@ class SystemClock final : public Clock {
 public:
     void SleepMs(unsigned ms) override;
     uint64_t NowMs() override;
+    uint64_t NowUs() override;
 };
 
 } // namespace vexmo
