@@ -183,8 +183,8 @@ int main(int argc, char** argv)
     };
     for (const Measure& m :
          {Measure{kIdFirstCombo, kIdFirstCombo + 1, "click on a row to the first report, button 1 (the deferred apply waits 20 ms)"},
-          Measure{kIdFirstCombo + 1, kIdFirstCombo, "click on a row to the first report, button 2 (20 ms + one 60 ms pause)"},
-          Measure{kIdFirstCombo + 3, kIdFirstCombo, "click on a row to the first report, button 4 (20 ms + the pauses of the buttons before it)"}}) {
+          Measure{kIdFirstCombo + 1, kIdFirstCombo, "click on a row to the first report, button 2 (the same 20 ms: the unchanged slot before it costs no pause)"},
+          Measure{kIdFirstCombo + 3, kIdFirstCombo, "click on a row to the first report, button 4 (device slot 4: nothing waits for the slots before it)"}}) {
         choose(m.keepsLeftClick, 0);
         std::vector<double> latencies;
         for (int run = 0; run < runs; ++run) {
