@@ -2,6 +2,8 @@
 
 #include "core/stdio_file_ex.h"
 
+#include <algorithm>
+
 namespace vexmo {
 
 namespace {
@@ -52,11 +54,25 @@ std::string_view MessagesLocale(std::string_view lcAll, std::string_view lcMessa
     return lang;
 }
 
+bool IsKnownLanguageCode(std::u16string_view code)
+{
+    for (const KnownLanguage& known : kKnownLanguages) {
+        if (known.code == code)
+            return true;
+    }
+    return false;
+}
+
 std::u16string LanguageCodeForLocale(std::string_view locale)
 {
     const std::string_view language = locale.substr(0, locale.find_first_of("_.@"));
-    if (language.size() == 2 && AsciiLower(language[0]) == 'z' && AsciiLower(language[1]) == 'h')
-        return u"ZH";
+    for (const KnownLanguage& known : kKnownLanguages) {
+        const std::string_view want = known.localeLanguage;
+        if (language.size() == want.size() &&
+            std::equal(language.begin(), language.end(), want.begin(),
+                       [](char a, char b) { return AsciiLower(a) == b; }))
+            return std::u16string(known.code);
+    }
     return u"EN";
 }
 

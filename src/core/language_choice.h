@@ -1,8 +1,7 @@
 #pragma once
 // The language choice file DataFolder + "config/LanSetting.ini": "[ChangeLanguage]" and a line
-// "Language=EN". The code "EN" selects the English texts, any other code the default language
-// (Simplified Chinese). It is read once at start; on a first run the start-up writes one that
-// follows the desktop's locale.
+// "Language=EN". The code picks the language file (LanguageFileName). It is read once at start;
+// on a first run the start-up writes one that follows the desktop's locale.
 
 #include <string>
 #include <string_view>
@@ -26,9 +25,24 @@ std::u16string ReadLanguageCode(CStdioFileEx& file);
 // and LANG, as the C library picks it. Empty when all are empty.
 std::string_view MessagesLocale(std::string_view lcAll, std::string_view lcMessages, std::string_view lang);
 
-// Code for a locale name such as "zh_CN.UTF-8", "zh_TW", "en_US.UTF-8", "C" or "": "ZH" when its
-// language part (before '_', '.' or '@') is "zh" in any case, "EN" for everything else. Chinese
-// of any region gets the default-language texts, which are the only Chinese ones there are.
+// A language the program has, or is to have, texts for: the language part of a locale name and
+// the code the choice file gives it.
+struct KnownLanguage {
+    std::string_view localeLanguage;
+    std::u16string_view code;
+};
+inline constexpr KnownLanguage kKnownLanguages[] = {
+    {"en", u"EN"}, {"zh", u"ZH"}, {"de", u"DE"}, {"fr", u"FR"}, {"es", u"ES"},
+    {"pt", u"PT_BR"}, {"ru", u"RU"}, {"pl", u"PL"}, {"ja", u"JA"}, {"ko", u"KO"},
+};
+
+// True for a code of kKnownLanguages (case-sensitive, as the choice file's codes are).
+bool IsKnownLanguageCode(std::u16string_view code);
+
+// Code for a locale name such as "de_AT.UTF-8@euro", "pt_BR", "zh_TW", "C" or "": the code of
+// the known language whose locale language (the part before '_', '.' or '@', in any case) it
+// names, "EN" for everything else. Chinese of any region gets the default-language texts, which
+// are the only Chinese ones there are; Portuguese of any region the Brazilian ones.
 std::u16string LanguageCodeForLocale(std::string_view locale);
 
 // The whole choice file for `code`: "[ChangeLanguage]\nLanguage=" + code + "\n".

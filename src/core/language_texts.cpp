@@ -5,6 +5,8 @@
 #include "core/stdio_file_ex.h"
 #include "core/text_format.h"
 
+#include <algorithm>
+
 namespace vexmo {
 
 LanguageTable LanguageTexts;
@@ -35,12 +37,36 @@ void LanguageTable::Set(int index, std::u16string text)
         texts_[static_cast<std::size_t>(index)] = std::move(text);
 }
 
-std::u16string LanguageFileName(std::u16string_view code)
+namespace {
+
+// A code that can be part of a file name: nothing that could name another folder or file.
+bool FileNameCode(std::u16string_view code)
 {
-    return code == u"EN" ? u"config/Lan_EN.txt" : u"config/Lan.txt";
+    return !code.empty() && code.size() <= 16 &&
+           std::all_of(code.begin(), code.end(), [](char16_t c) {
+               return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_';
+           });
 }
 
-UiFontChoice ChooseUiFont(const std::u16string& entry0, float uiScale)
+} // namespace
+
+std::u16string LanguageFileName(const std::u16string& dataFolder, std::u16string_view code)
+{
+    if (code == u"EN")
+        return u"config/Lan_EN.txt";
+    if (code == u"ZH")
+        return u"config/Lan.txt";
+    if (FileNameCode(code)) {
+        std::u16string own = u"config/Lan_";
+        own += code;
+        own += u".txt";
+        if (!PathIsMissing(dataFolder + own))
+            return own;
+    }
+    return IsKnownLanguageCode(code) ? u"config/Lan_EN.txt" : u"config/Lan.txt";
+}
+
+UiFontChoice ChooseUiFont(const std::u16string& entry0, float uiScale, std::u16string_view code)
 {
     // The scale comes from the screen size and is 1, 1.5 or 2; anything else must not turn into
     // a nonsensical (or, for NaN, undefined) font height.
@@ -48,6 +74,8 @@ UiFontChoice ChooseUiFont(const std::u16string& entry0, float uiScale)
         uiScale = 1.0f;
     if (entry0 == u"中文")
         return {u"宋体", static_cast<int>(uiScale * 12.0f), 134};
+    if (code == u"JA" || code == u"KO")
+        return {u"WenQuanYi Zen Hei", static_cast<int>(uiScale * 12.0f), code == u"JA" ? 128 : 129};
     return {u"Tahoma", static_cast<int>(uiScale * 16.0f), 1};
 }
 
@@ -56,12 +84,16 @@ int LoadLanguage(const std::u16string& dataFolder, float uiScale, LanguageTable&
     const std::u16string code = ReadLanguageCode(dataFolder);
 
     CStdioFileEx file;
-    if (!file.Open(dataFolder + LanguageFileName(code), CStdioFileEx::Mode::Read))
+    const std::u16string name = LanguageFileName(dataFolder, code);
+    if (!file.Open(dataFolder + name, CStdioFileEx::Mode::Read))
         return 0;
-    return ReadLanguageTexts(file, uiScale, texts, font);
+    // The font goes with the texts read: a code that fell back to English gets English's.
+    const bool own = name == u"config/Lan_" + code + u".txt";
+    return ReadLanguageTexts(file, uiScale, texts, font, own ? std::u16string_view(code) : std::u16string_view());
 }
 
-int ReadLanguageTexts(CStdioFileEx& file, float uiScale, LanguageTable& texts, UiFontChoice& font)
+int ReadLanguageTexts(CStdioFileEx& file, float uiScale, LanguageTable& texts, UiFontChoice& font,
+                      std::u16string_view code)
 {
     std::u16string line;
     if (!file.ReadString(line) || line != kHeader)
@@ -75,7 +107,7 @@ int ReadLanguageTexts(CStdioFileEx& file, float uiScale, LanguageTable& texts, U
         texts.Set(ParseDecimal(std::u16string_view(line).substr(0, equals)), line.substr(equals + 1));
     }
 
-    font = ChooseUiFont(texts[0], uiScale);
+    font = ChooseUiFont(texts[0], uiScale, code);
     return 1;
 }
 

@@ -2,9 +2,10 @@
 // The display texts of the program, by number, and the UI font that goes with the language.
 //
 // Every caption, label, menu item, notice and default name shown in the user's language is entry
-// n of LanguageTexts, filled once at start from DataFolder + "config/Lan_EN.txt" (English) or
-// DataFolder + "config/Lan.txt" (the default language), as DataFolder + "config/LanSetting.ini"
-// chooses. Text files: "[Setting]", then lines "index=text" in any order.
+// n of LanguageTexts, filled once at start from the language file DataFolder +
+// "config/LanSetting.ini" chooses: "config/Lan_EN.txt" (English), "config/Lan.txt" (the default
+// language, Simplified Chinese) or "config/Lan_<code>.txt". Text files: "[Setting]", then lines
+// "index=text" in any order.
 
 #include <array>
 #include <string>
@@ -39,13 +40,20 @@ extern std::u16string UiFontName; // "宋体" until a language file was read to 
 extern int UiFontSize;            // 12 until then
 extern int UiFontCharset;         // 134 until then
 
-// "config/Lan_EN.txt" for the code "EN" (case-sensitive), "config/Lan.txt" for any other code.
-std::u16string LanguageFileName(std::u16string_view code);
+// The language file for a code, under `dataFolder` (codes are case-sensitive):
+//  - "EN": "config/Lan_EN.txt"; "ZH": "config/Lan.txt";
+//  - a code of letters, digits and '_' (at most 16) whose "config/Lan_<code>.txt" is there:
+//    that file;
+//  - another known code (kKnownLanguages), its file missing: English;
+//  - any other code: "config/Lan.txt", the default language.
+std::u16string LanguageFileName(const std::u16string& dataFolder, std::u16string_view code);
 
-// The font for a text table whose entry 0 is `entry0`: "中文" gives "宋体", 12 × scale, 134;
-// anything else "Tahoma", 16 × scale, 1. Sizes are truncated; a scale that is not a positive
-// number up to 16 counts as 1.
-UiFontChoice ChooseUiFont(const std::u16string& entry0, float uiScale);
+// The font for a text table whose entry 0 is `entry0`, of the language `code`:
+//  - entry 0 "中文": "宋体", 12 × scale, 134;
+//  - "JA" and "KO": "WenQuanYi Zen Hei" (its kana and hangul), 12 × scale, 128 and 129;
+//  - anything else (Latin and Cyrillic): "Tahoma", 16 × scale, 1.
+// Sizes are truncated; a scale that is not a positive number up to 16 counts as 1.
+UiFontChoice ChooseUiFont(const std::u16string& entry0, float uiScale, std::u16string_view code = {});
 
 // Reads the language file that the choice file under `dataFolder` (ending in '/') selects into
 // `texts`, one line at a time; later lines replace earlier ones with the same index, lines with
@@ -54,8 +62,9 @@ UiFontChoice ChooseUiFont(const std::u16string& entry0, float uiScale);
 // (ChooseUiFont from entry 0) and gives 1; a missing file, a wrong first line or a bad line give
 // 0 and leave `font` as it was. Entries that no line set keep their values.
 int LoadLanguage(const std::u16string& dataFolder, float uiScale, LanguageTable& texts, UiFontChoice& font);
-// The same for a language file already open for reading, or bytes in memory.
-int ReadLanguageTexts(CStdioFileEx& file, float uiScale, LanguageTable& texts, UiFontChoice& font);
+// The same for a language file already open for reading, or bytes in memory, of language `code`.
+int ReadLanguageTexts(CStdioFileEx& file, float uiScale, LanguageTable& texts, UiFontChoice& font,
+                      std::u16string_view code = {});
 
 // The same for the process: DataFolder, UiScale, LanguageTexts and the three UiFont values.
 int LoadLanguage();

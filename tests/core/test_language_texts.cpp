@@ -89,6 +89,47 @@ TEST(LanguageTexts, ChoiceFileSelectsTextFile)
     }
 }
 
+TEST(LanguageTexts, CodeFindsItsOwnFileOrFallsBack)
+{
+    struct Case {
+        std::u16string code;
+        std::string ownFile; // written with the text "own" beside Lan_EN.txt and Lan.txt
+        std::u16string text;
+        std::u16string fontName;
+    };
+    const Case cases[] = {
+        {u"DE", "Lan_DE.txt", u"own", u"Tahoma"},
+        {u"DE", "", u"english", u"Tahoma"}, // known, not installed: English rather than Chinese
+        {u"PT_BR", "Lan_PT_BR.txt", u"own", u"Tahoma"},
+        {u"RU", "Lan_RU.txt", u"own", u"Tahoma"},
+        {u"JA", "Lan_JA.txt", u"own", u"WenQuanYi Zen Hei"},
+        {u"KO", "", u"english", u"Tahoma"},
+        {u"IT", "Lan_IT.txt", u"own", u"Tahoma"}, // a file of the user's own
+        {u"IT", "", u"default", u"Tahoma"},       // unknown and missing: the default language
+        {u"EN", "Lan_EN_x.txt", u"english", u"Tahoma"},
+        {u"ZH", "Lan_ZH.txt", u"default", u"Tahoma"},
+        {u"de", "Lan_DE.txt", u"default", u"Tahoma"}, // codes are case-sensitive
+        {u"../config/Lan_EN", "", u"default", u"Tahoma"},
+        {u"X/../../Lan_IT", "Lan_IT.txt", u"default", u"Tahoma"},
+        {u"ABCDEFGHIJKLMNOPQ", "Lan_ABCDEFGHIJKLMNOPQ.txt", u"default", u"Tahoma"}, // 17 characters
+        {u"ABCDEFGHIJKLMNOP", "Lan_ABCDEFGHIJKLMNOP.txt", u"own", u"Tahoma"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Utf16ToUtf8(c.code) + " with " + (c.ownFile.empty() ? "no own file" : c.ownFile));
+        LanguageFolder f;
+        f.Write("LanSetting.ini", LanguageChoiceText(c.code));
+        f.Write("Lan_EN.txt", u"[Setting]\n0=English\n1=english\n");
+        f.Write("Lan.txt", u"[Setting]\n0=x\n1=default\n");
+        if (!c.ownFile.empty())
+            f.Write(c.ownFile, u"[Setting]\n0=own\n1=own\n");
+        LanguageTable texts;
+        UiFontChoice font;
+        EXPECT_EQ(f.Load(texts, font, 2.0f), 1);
+        EXPECT_EQ(texts[1], c.text);
+        EXPECT_EQ(font.name, c.fontName);
+    }
+}
+
 TEST(LanguageTexts, FontFollowsEntryZeroAndScale)
 {
     struct Case {
@@ -126,7 +167,10 @@ TEST(LanguageTexts, ScaleOutsideItsRangeGivesBaseSize)
         SCOPED_TRACE(scale);
         ExpectFont(ChooseUiFont(u"中文", scale), u"宋体", 12, 134);
         ExpectFont(ChooseUiFont(u"x", scale), u"Tahoma", 16, 1);
+        ExpectFont(ChooseUiFont(u"x", scale, u"KO"), u"WenQuanYi Zen Hei", 12, 129);
     }
+    ExpectFont(ChooseUiFont(u"日本語", 1.5f, u"JA"), u"WenQuanYi Zen Hei", 18, 128);
+    ExpectFont(ChooseUiFont(u"Русский", 2.0f, u"RU"), u"Tahoma", 32, 1);
 }
 
 TEST(LanguageTexts, BadLineEndsReadingAndKeepsFont)
@@ -261,10 +305,17 @@ TEST(LanguageChoice, LocaleGivesCode)
         {"zh_CN.UTF-8", u"ZH"}, {"zh_TW", u"ZH"},   {"zh", u"ZH"},         {"ZH_cn.utf8", u"ZH"},
         {"zh.GB18030", u"ZH"},  {"zh@x", u"ZH"},    {"en_US.UTF-8", u"EN"}, {"C", u"EN"},
         {"C.UTF-8", u"EN"},     {"POSIX", u"EN"},   {"", u"EN"},           {"zhx_CN", u"EN"},
-        {"z", u"EN"},           {"de_DE", u"EN"},   {"_zh", u"EN"},
+        {"z", u"EN"},           {"_zh", u"EN"},     {"de_DE.UTF-8", u"DE"}, {"de_AT.UTF-8@euro", u"DE"},
+        {"DE_de", u"DE"},       {"fr_CA", u"FR"},   {"es_MX.UTF-8", u"ES"}, {"pt_BR", u"PT_BR"},
+        {"pt_PT.UTF-8", u"PT_BR"}, {"ru_RU.KOI8-R", u"RU"}, {"pl_PL", u"PL"}, {"ja_JP.eucJP", u"JA"},
+        {"ko_KR.UTF-8", u"KO"}, {"it_IT", u"EN"},   {"deu_DE", u"EN"},     {"d\x01_DE", u"EN"},
+        {"de\n", u"EN"},        {"\x7f\xff", u"EN"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(LanguageCodeForLocale(c.locale), c.code) << c.locale;
+    // A locale variable of 10 KiB, and one that starts with a known language but runs on.
+    EXPECT_EQ(LanguageCodeForLocale(std::string(10240, 'd')), u"EN");
+    EXPECT_EQ(LanguageCodeForLocale("de_" + std::string(10240, 'x')), u"DE");
 }
 
 TEST(LanguageChoice, MessagesLocalePrecedence)
