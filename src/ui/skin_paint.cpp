@@ -41,15 +41,44 @@ QRect StripFrame(const QImage& strip, int frameCount, int k)
     return QRect(k * frameWidth, 0, frameWidth, strip.height());
 }
 
+namespace {
+
+TextFitObserver& FitObserver()
+{
+    static TextFitObserver observer;
+    return observer;
+}
+
+void TellNotFitting(const QString& text, const UiRect& rect, int missing)
+{
+    if (missing > 0 && FitObserver())
+        FitObserver()(text, rect, missing);
+}
+
+} // namespace
+
+void SetTextFitObserver(TextFitObserver observer)
+{
+    FitObserver() = std::move(observer);
+}
+
 void DrawSkinText(QPainter& painter, const QFont& font, const QString& text, const UiRect& rect, ColourRef colour,
                   unsigned flags)
 {
     if (rect.IsEmpty() || text.isEmpty())
         return;
+    QString single = text;
+    if (flags & kTextSingleLine)
+        single.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    const QFont drawn = (flags & kTextSingleLine) ? FontToFit(font, single, rect.Width()) : font;
+    // Still too wide at the smallest size: a rectangle with room for two lines takes it wrapped.
+    if ((flags & kTextSingleLine) && QFontMetrics(drawn).horizontalAdvance(single) > rect.Width() &&
+        rect.Height() >= 2 * QFontMetrics(drawn).height()) {
+        DrawSkinText(painter, drawn, single, rect, colour, (flags & ~kTextSingleLine) | kTextWordBreak);
+        return;
+    }
     painter.save();
     painter.setClipRect(rect.ToQRect(), Qt::IntersectClip);
-    const QFont drawn = (flags & kTextShrinkToFit) && (flags & kTextSingleLine) ? FontToFit(font, text, rect.Width())
-                                                                                : font;
     painter.setFont(drawn);
     painter.setPen(ToQColor(colour));
     const QFontMetrics metrics(drawn);
@@ -61,6 +90,7 @@ void DrawSkinText(QPainter& painter, const QFont& font, const QString& text, con
         horizontal = Qt::AlignRight;
 
     auto fit = [&](const QString& line) {
+        TellNotFitting(text, rect, metrics.horizontalAdvance(line) - rect.Width());
         return (flags & kTextWordEllipsis) ? metrics.elidedText(line, Qt::ElideRight, rect.Width()) : line;
     };
 
@@ -75,8 +105,12 @@ void DrawSkinText(QPainter& painter, const QFont& font, const QString& text, con
             const bool more = i + 1 < lines.size();
             const bool nextFits = more && y + 2 * lineHeight <= rect.bottom;
             QString line = lines[i];
-            if (more && !nextFits && (flags & kTextWordEllipsis))
-                line = metrics.elidedText(line + QStringLiteral("\u2026"), Qt::ElideRight, rect.Width());
+            if (more && !nextFits) {
+                TellNotFitting(text, rect, (y + lineHeight * static_cast<int>(lines.size() - i)) - rect.bottom);
+                if (flags & kTextWordEllipsis)
+                    line = metrics.elidedText(line + QStringLiteral("\u2026"), Qt::ElideRight, rect.Width());
+            }
+            TellNotFitting(text, rect, metrics.horizontalAdvance(line) - rect.Width());
             const QRect lineRect(rect.left, y, rect.Width(), lineHeight);
             painter.drawText(lineRect, static_cast<int>(horizontal | Qt::AlignTop | Qt::TextSingleLine), line);
             if (!nextFits)
@@ -84,18 +118,19 @@ void DrawSkinText(QPainter& painter, const QFont& font, const QString& text, con
             y += lineHeight;
         }
     } else if (flags & kTextSingleLine) {
-        QString line = text;
-        line.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
         const Qt::Alignment vertical = (flags & kTextVCenter) ? Qt::AlignVCenter : Qt::AlignTop;
-        painter.drawText(rect.ToQRect(), static_cast<int>(horizontal | vertical | Qt::TextSingleLine), fit(line));
+        painter.drawText(rect.ToQRect(), static_cast<int>(horizontal | vertical | Qt::TextSingleLine), fit(single));
     } else {
         QString all = text;
         all.remove(QLatin1Char('\r'));
         const QStringList lines = all.split(QLatin1Char('\n'));
         int y = rect.top;
-        for (const QString& line : lines) {
-            if (y >= rect.bottom)
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            const QString& line = lines[i];
+            if (y >= rect.bottom) {
+                TellNotFitting(text, rect, metrics.height() * static_cast<int>(lines.size() - i));
                 break;
+            }
             const QRect lineRect(rect.left, y, rect.Width(), metrics.height());
             painter.drawText(lineRect, static_cast<int>(horizontal | Qt::AlignTop | Qt::TextSingleLine), fit(line));
             y += metrics.height();

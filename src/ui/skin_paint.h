@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 
 namespace vexmo {
 
@@ -47,8 +48,7 @@ inline constexpr unsigned kTextSingleLine = 0x20;
 // part is left out.
 inline constexpr unsigned kTextEditControl = 0x2000;
 inline constexpr unsigned kTextWordEllipsis = 0x40000;
-// A single line too wide for its rectangle is drawn in a smaller size of its face first
-// (FontToFit); only what still does not fit is cut.
+// Kept for the callers that ask for it; every single line is fitted this way now.
 inline constexpr unsigned kTextShrinkToFit = 0x100000;
 
 void FillSolid(QPainter& painter, const UiRect& rect, ColourRef colour);
@@ -70,8 +70,19 @@ QRect StripFrame(const QImage& strip, int frameCount, int k);
 // width as well; the block of lines is centred vertically when asked and it fits, and only lines
 // wholly inside the rectangle are drawn (the first always). When lines are left out and the
 // ellipsis flag is set, the last drawn line ends in "...".
+//
+// A single line too wide for its rectangle is fitted: drawn in the largest smaller size of its
+// face down to three quarters of the design size (FontToFit); still too wide, it is wrapped at
+// that size where the rectangle has room for two lines or more, and only then cut (or ended in
+// "..." with the ellipsis flag).
 void DrawSkinText(QPainter& painter, const QFont& font, const QString& text, const UiRect& rect, ColourRef colour,
                   unsigned flags);
+
+// Told of every text DrawSkinText could not show whole: `missing` is how many pixels of width
+// (or, for lines left out, of height) it lacked. For tests that check every caption fits; none
+// by default.
+using TextFitObserver = std::function<void(const QString& text, const UiRect& rect, int missing)>;
+void SetTextFitObserver(TextFitObserver observer);
 
 // The lines of `text` wrapped at word boundaries (or anywhere in a word wider than `width`) to
 // `width` pixels, line feeds kept as breaks.

@@ -1,0 +1,201 @@
+// Every caption of every installed language fits the control that shows it, at every scale: the
+// main window with each of its sections open, the function list and each of its sub-lists. The
+// toolkit tells of every text it could not show whole; a language text among them fails the test
+// with the language, the scale, the place, the text's index and the pixels it lacked.
+
+#include "main_window_rig.h"
+
+#include "core/language_choice.h"
+#include "core/language_texts.h"
+#include "core/process_values.h"
+#include "gui/buttons/function_list_popup.h"
+#include "gui/buttons/function_table.h"
+#include "resources/init_resources.h"
+#include "ui/combo_button.h"
+#include "ui/skin_paint.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMultiHash>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace vexmo;
+using namespace vexmo::test;
+
+namespace {
+
+// The codes of the installed language files: "Lan.txt" is Chinese, "Lan_<code>.txt" the others.
+QStringList InstalledCodes()
+{
+    QStringList codes;
+    const QDir config(QStringLiteral(VEXMO_MODULE_FOLDER "config"));
+    for (const QString& name : config.entryList({QStringLiteral("Lan*.txt")}, QDir::Files)) {
+        if (name == QLatin1String("Lan.txt"))
+            codes << QStringLiteral("ZH");
+        else if (name.startsWith(QLatin1String("Lan_")))
+            codes << name.mid(4, name.size() - 8);
+    }
+    return codes;
+}
+
+// A locale the first run turns into `code`.
+QByteArray LocaleFor(const QString& code)
+{
+    if (code == QLatin1String("ZH"))
+        return "zh_CN.UTF-8";
+    if (code == QLatin1String("EN"))
+        return "en_US.UTF-8";
+    return (code.left(2).toLower() + QLatin1Char('_') + code.right(2)).toLatin1() + ".UTF-8";
+}
+
+void ClickInside(CDlgBase& dialog, const QPoint& point)
+{
+    dialog.OnMouseMove(0, point);
+    dialog.OnLButtonDown(kMkLButton, point);
+    dialog.OnLButtonUp(0, point);
+}
+
+} // namespace
+
+class TestCaptionsFit : public QObject {
+    Q_OBJECT
+
+private:
+    struct Miss {
+        QString where;
+        QString text;
+        QRect rect;
+        int missing;
+    };
+    std::vector<Miss> misses_;
+    QString where_;
+
+private slots:
+    void initTestCase()
+    {
+        InitResources();
+        SetTextFitObserver([this](const QString& text, const UiRect& rect, int missing) {
+            misses_.push_back({where_, text, rect.ToQRect(), missing});
+        });
+    }
+    void cleanupTestCase() { SetTextFitObserver(nullptr); }
+
+    void everyCaptionFits_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QSize>("screen");
+        const QStringList codes = InstalledCodes();
+        QVERIFY(codes.contains(QStringLiteral("EN")) && codes.contains(QStringLiteral("ZH")));
+        for (const QString& code : codes) {
+            // Scale 1, 1.5 and 2.
+            for (const QSize& screen : {QSize(1920, 1080), QSize(2200, 1400), QSize(2560, 1700)})
+                QTest::newRow(qPrintable(QStringLiteral("%1 %2x%3").arg(code).arg(screen.width()).arg(screen.height())))
+                    << code << screen;
+        }
+    }
+
+    void everyCaptionFits()
+    {
+        QFETCH(QString, code);
+        QFETCH(QSize, screen);
+        const QStringList failures = CaptionsThatDoNotFit(code, screen, QStringLiteral(VEXMO_MODULE_FOLDER));
+        QVERIFY2(failures.isEmpty(), qPrintable(QLatin1Char('\n') + failures.join(QLatin1Char('\n'))));
+    }
+
+    // The test itself finds a caption too long: every English text made 60 characters longer.
+    void aCaptionTooLongIsFound()
+    {
+        QTemporaryDir module;
+        QVERIFY(QFile::link(QStringLiteral(VEXMO_MODULE_FOLDER "skins"), module.path() + "/skins"));
+        QVERIFY(QDir().mkpath(module.path() + "/config"));
+        std::u16string file = u"\xFEFF[Setting]\n";
+        for (int n = 0; n < kLanguageTextCount; ++n)
+            file += QString::number(n).toStdU16String() + u"=" + std::u16string(60, u'W') + u"\n";
+        QFile out(module.path() + "/config/Lan_EN.txt");
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(reinterpret_cast<const char*>(file.data()), qint64(file.size() * 2));
+        out.close();
+        const QStringList failures = CaptionsThatDoNotFit(QStringLiteral("EN"), QSize(1920, 1080), module.path() + "/");
+        QVERIFY2(failures.size() > 10, qPrintable(failures.join(QLatin1Char('\n'))));
+        QVERIFY(failures.filter(QStringLiteral("main window")).size() > 0);
+        QVERIFY(failures.filter(QStringLiteral("function list")).size() > 0);
+    }
+
+private:
+    // Opens the main window in the language `code` on a screen of that size and draws what shows
+    // captions; says what did not fit.
+    QStringList CaptionsThatDoNotFit(const QString& code, const QSize& screen, const QString& moduleFolder)
+    {
+        MainWindowRig rig;
+        qputenv("LC_ALL", LocaleFor(code));
+        misses_.clear();
+        where_ = QStringLiteral("main window");
+        auto dlg = rig.Start(nullptr, screen.width(), screen.height(), moduleFolder);
+        if (QString::fromStdU16String(ReadLanguageCode(DataFolder)) != code)
+            return {QStringLiteral("the first run did not choose %1").arg(code)};
+        dlg->grab();
+
+        // Each section open in turn (opening one may close another).
+        for (std::uint32_t header : {kHeaderDpi, kHeaderRate, kHeaderLiftOff, kHeaderDebounce, kHeaderSystem}) {
+            CControlBase* control = dlg->GetControl(header);
+            if (!control || !control->IsDisplayed())
+                continue;
+            where_ = QStringLiteral("main window, section %1 clicked").arg(header);
+            ClickInside(*dlg, control->Rect.ToQRect().center());
+            dlg->grab();
+        }
+
+        // The function list of the first button and every sub-list it opens.
+        auto* combo = dynamic_cast<CComboButton*>(dlg->GetControl(kIdFirstCombo));
+        if (!combo)
+            return {QStringLiteral("no combo for the first button")};
+        ClickInside(*dlg, combo->Rect.ToQRect().center());
+        CFunctionListBase* list = dlg->OpenList(FunctionListKind::Main);
+        if (!list)
+            return {QStringLiteral("the function list did not open")};
+        where_ = QStringLiteral("function list");
+        list->grab();
+        for (std::size_t row = 0; row < list->Rows().size(); ++row) {
+            list->HandleMouseMove(list->Rows()[row].Rect.ToQRect().center());
+            for (const FunctionListInfo& info : SubLists()) {
+                if (CFunctionListBase* sub = dlg->OpenList(info.Kind)) {
+                    where_ = QStringLiteral("sub-list of function list row %1").arg(row + 1);
+                    sub->grab();
+                }
+            }
+        }
+        dlg->CloseFunctionLists();
+
+        // Only the language's own texts count: names and numbers are the user's or the mouse's.
+        QMultiHash<QString, int> indexes;
+        for (int n = 0; n < kLanguageTextCount; ++n) {
+            if (!LanguageTexts[n].empty())
+                indexes.insert(QString::fromStdU16String(LanguageTexts[n]), n);
+        }
+        QStringList failures;
+        for (const Miss& miss : misses_) {
+            const QList<int> found = indexes.values(miss.text);
+            if (found.isEmpty())
+                continue;
+            failures << QStringLiteral("%1 %2x%3, %4: text %5 \"%6\" in %7,%8 %9x%10 lacks %11 px")
+                            .arg(code)
+                            .arg(screen.width())
+                            .arg(screen.height())
+                            .arg(miss.where)
+                            .arg(found.front())
+                            .arg(miss.text)
+                            .arg(miss.rect.x())
+                            .arg(miss.rect.y())
+                            .arg(miss.rect.width())
+                            .arg(miss.rect.height())
+                            .arg(miss.missing);
+        }
+        failures.removeDuplicates();
+        return failures;
+    }
+};
+
+QTEST_MAIN(TestCaptionsFit)
+#include "test_captions_fit.moc"
