@@ -83,6 +83,8 @@ public:
     QStringList notices;
     int progressWindows = 0;
     std::function<void()> duringProgress;
+    // Sees every modal dialog first, before it is answered.
+    std::function<void(QDialog&)> seeDialog;
     // The work areas of the desktop's screens (screen coordinates); empty: one screen, the
     // w x h of Start, at the origin.
     std::vector<QRect> workAreas;
@@ -109,6 +111,7 @@ public:
         answer = nullptr;
         chooseFile = nullptr;
         duringProgress = nullptr;
+        seeDialog = nullptr;
         workAreas.clear();
         if (needPassword)
             WriteSettings(needPassword);
@@ -126,6 +129,8 @@ public:
 
     int RunModal(QDialog& dialog)
     {
+        if (seeDialog)
+            seeDialog(dialog);
         if (auto* notice = qobject_cast<CAttentionDlg*>(&dialog)) {
             notices << notice->Message();
             return 1;

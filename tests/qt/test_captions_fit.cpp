@@ -1,7 +1,9 @@
 // Every caption of every installed language fits the control that shows it, at every scale: the
-// main window with each of its sections open, the function list and each of its sub-lists. The
-// toolkit tells of every text it could not show whole; a language text among them fails the test
-// with the language, the scale, the place, the text's index and the pixels it lacked.
+// main window with each of its sections open, the function list and each of its sub-lists, the
+// profile list and its action menu, the factory-reset question, the macro manager as it opens and
+// a notice. The toolkit tells of every text it could not show whole; a language text among them
+// fails the test with the language, the scale, the place, the text's index and the pixels it
+// lacked.
 
 #include "main_window_rig.h"
 
@@ -10,6 +12,9 @@
 #include "core/process_values.h"
 #include "gui/buttons/function_list_popup.h"
 #include "gui/buttons/function_table.h"
+#include "gui/profiles/profile_popups.h"
+#include "gui/window_messages.h"
+#include "ui/messages.h"
 #include "resources/init_resources.h"
 #include "ui/combo_button.h"
 #include "ui/skin_paint.h"
@@ -112,7 +117,7 @@ private slots:
         QVERIFY(QDir().mkpath(module.path() + "/config"));
         std::u16string file = u"\xFEFF[Setting]\n";
         for (int n = 0; n < kLanguageTextCount; ++n)
-            file += QString::number(n).toStdU16String() + u"=" + std::u16string(60, u'W') + u"\n";
+            file += QString::number(n).toStdU16String() + u"=" + std::u16string(60, u'W') + QString::number(n).toStdU16String() + u"\n";
         QFile out(module.path() + "/config/Lan_EN.txt");
         QVERIFY(out.open(QIODevice::WriteOnly));
         out.write(reinterpret_cast<const char*>(file.data()), qint64(file.size() * 2));
@@ -120,7 +125,10 @@ private slots:
         const QStringList failures = CaptionsThatDoNotFit(QStringLiteral("EN"), QSize(1920, 1080), module.path() + "/");
         QVERIFY2(failures.size() > 10, qPrintable(failures.join(QLatin1Char('\n'))));
         QVERIFY(failures.filter(QStringLiteral("main window")).size() > 0);
-        QVERIFY(failures.filter(QStringLiteral("function list")).size() > 0);
+        // The profile action menu is as wide as its longest row, and the notices wrap their
+        // message anywhere, so they are not among them.
+        for (const char* place : {"main window", "function list", "sub-list", "profile list", "CMacroManagerDlg"})
+            QVERIFY2(failures.filter(QString::fromLatin1(place)).size() > 0, place);
     }
 
 private:
@@ -167,6 +175,34 @@ private:
             }
         }
         dlg->CloseFunctionLists();
+
+        // The profile list, and the action menu of its second row.
+        where_ = QStringLiteral("profile list");
+        SendMessage(dlg.get(), kIdProfileList, kIdProfileList, NotifyClick);
+        if (auto* profiles = qobject_cast<CComboProfilePopup*>(dlg->PopupSlots[kPopupSlotMainList].data())) {
+            profiles->grab();
+            QTest::mouseClick(profiles, Qt::RightButton, {}, profiles->RowRect(2).ToQRect().center());
+            if (CWndPopup* menu = dlg->PopupSlots[kPopupSlotProfileMenu]) {
+                where_ = QStringLiteral("profile action menu");
+                menu->grab();
+                QTest::keyClick(menu, Qt::Key_Escape);
+            }
+        } else {
+            return {QStringLiteral("the profile list did not open")};
+        }
+
+        // The dialogs the main window's own buttons open, each drawn and then cancelled.
+        rig.seeDialog = [this](QDialog& dialog) {
+            where_ = QString::fromLatin1(dialog.metaObject()->className());
+            dialog.grab();
+        };
+        rig.answer = [](QDialog&) { return 2; };
+        SendMessage(dlg.get(), kIdFactoryReset, 0, NotifyClick);
+        SendMessage(dlg.get(), kIdMacroManager, 0, NotifyClick);
+        // The notice that no profile slot is free.
+        dlg->RequestProfileAction(kIdFirstProfileTab, 5);
+        if (!QTest::qWaitFor([&] { return !rig.notices.isEmpty(); }, 2000))
+            return {QStringLiteral("the notice did not come")};
 
         // Only the language's own texts count: names and numbers are the user's or the mouse's.
         QMultiHash<QString, int> indexes;
