@@ -10,6 +10,7 @@
 #include "ui/image_button.h"
 #include "ui/power_manage_button.h"
 #include "ui/radio_button.h"
+#include "ui/skin_paint.h"
 #include "ui/slider_control.h"
 #include "ui/static_controls.h"
 #include "ui/tab_control.h"
@@ -395,6 +396,49 @@ private slots:
             // Nothing down to the floor fits: the floor, and the caller elides.
             QCOMPARE(size, floor);
         }
+    }
+
+    void aCaptionShrinksThenWrapsThenIsCut_data()
+    {
+        QTest::addColumn<double>("widthShare"); // of the text's width in the design size
+        QTest::addColumn<int>("lines");         // of room, in lines of the design size
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("a smaller size fits") << 0.85 << 1 << true;
+        QTest::newRow("too wide at three quarters, one line of room") << 0.6 << 1 << false;
+        QTest::newRow("too wide at three quarters, three lines of room: wrapped") << 0.6 << 3 << true;
+    }
+
+    void aCaptionShrinksThenWrapsThenIsCut()
+    {
+        QFETCH(double, widthShare);
+        QFETCH(int, lines);
+        QFETCH(bool, whole);
+        const QString text = QStringLiteral("Lift-off height");
+        const QFont font = MakeSkinFont(QStringLiteral("Tahoma"), -16);
+        const QFontMetrics metrics(font);
+        const int width = static_cast<int>(metrics.horizontalAdvance(text) * widthShare);
+        int told = 0;
+        SetTextFitObserver([&](const QString&, const UiRect&, int missing) { told += missing; });
+        QImage image(400, 200, QImage::Format_ARGB32);
+        image.fill(Qt::black);
+        {
+            QPainter painter(&image);
+            DrawSkinText(painter, font, text, UiRect{0, 0, width, metrics.height() * lines}, kTextWhite,
+                         kTextSingleLine | kTextVCenter);
+        }
+        SetTextFitObserver(nullptr);
+        QCOMPARE(told == 0, whole);
+        // Something was drawn, inside the rectangle only.
+        bool drawn = false;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (qRed(image.pixel(x, y)) == 0)
+                    continue;
+                drawn = true;
+                QVERIFY2(x < width && y < metrics.height() * lines, qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
+            }
+        }
+        QVERIFY(drawn);
     }
 
     void imageButtonClickCarriesTheIdAndHoverReports()
