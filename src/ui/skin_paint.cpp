@@ -49,10 +49,13 @@ TextFitObserver& FitObserver()
     return observer;
 }
 
-void TellNotFitting(const QString& text, const UiRect& rect, int missing)
+// Measures only when somebody listens: captions are drawn at every paint.
+template <typename Missing> void TellNotFitting(const QString& text, const UiRect& rect, Missing missing)
 {
-    if (missing > 0 && FitObserver())
-        FitObserver()(text, rect, missing);
+    if (!FitObserver())
+        return;
+    if (const int lacking = missing(); lacking > 0)
+        FitObserver()(text, rect, lacking);
 }
 
 } // namespace
@@ -71,9 +74,10 @@ void DrawSkinText(QPainter& painter, const QFont& font, const QString& text, con
     if (flags & kTextSingleLine)
         single.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
     const QFont drawn = (flags & kTextSingleLine) ? FontToFit(font, single, rect.Width()) : font;
+    const QFontMetrics metrics(drawn);
     // Still too wide at the smallest size: a rectangle with room for two lines takes it wrapped.
-    if ((flags & kTextSingleLine) && QFontMetrics(drawn).horizontalAdvance(single) > rect.Width() &&
-        rect.Height() >= 2 * QFontMetrics(drawn).height()) {
+    if ((flags & kTextSingleLine) && rect.Height() >= 2 * metrics.height() &&
+        metrics.horizontalAdvance(single) > rect.Width()) {
         DrawSkinText(painter, drawn, single, rect, colour, (flags & ~kTextSingleLine) | kTextWordBreak);
         return;
     }
@@ -81,7 +85,6 @@ void DrawSkinText(QPainter& painter, const QFont& font, const QString& text, con
     painter.setClipRect(rect.ToQRect(), Qt::IntersectClip);
     painter.setFont(drawn);
     painter.setPen(ToQColor(colour));
-    const QFontMetrics metrics(drawn);
 
     Qt::Alignment horizontal = Qt::AlignLeft;
     if (flags & kTextCenter)
@@ -90,7 +93,7 @@ void DrawSkinText(QPainter& painter, const QFont& font, const QString& text, con
         horizontal = Qt::AlignRight;
 
     auto fit = [&](const QString& line) {
-        TellNotFitting(text, rect, metrics.horizontalAdvance(line) - rect.Width());
+        TellNotFitting(text, rect, [&] { return metrics.horizontalAdvance(line) - rect.Width(); });
         return (flags & kTextWordEllipsis) ? metrics.elidedText(line, Qt::ElideRight, rect.Width()) : line;
     };
 
@@ -106,11 +109,11 @@ void DrawSkinText(QPainter& painter, const QFont& font, const QString& text, con
             const bool nextFits = more && y + 2 * lineHeight <= rect.bottom;
             QString line = lines[i];
             if (more && !nextFits) {
-                TellNotFitting(text, rect, (y + lineHeight * static_cast<int>(lines.size() - i)) - rect.bottom);
+                TellNotFitting(text, rect, [&] { return y + lineHeight * static_cast<int>(lines.size() - i) - rect.bottom; });
                 if (flags & kTextWordEllipsis)
                     line = metrics.elidedText(line + QStringLiteral("\u2026"), Qt::ElideRight, rect.Width());
             }
-            TellNotFitting(text, rect, metrics.horizontalAdvance(line) - rect.Width());
+            TellNotFitting(text, rect, [&] { return metrics.horizontalAdvance(line) - rect.Width(); });
             const QRect lineRect(rect.left, y, rect.Width(), lineHeight);
             painter.drawText(lineRect, static_cast<int>(horizontal | Qt::AlignTop | Qt::TextSingleLine), line);
             if (!nextFits)
@@ -128,7 +131,7 @@ void DrawSkinText(QPainter& painter, const QFont& font, const QString& text, con
         for (qsizetype i = 0; i < lines.size(); ++i) {
             const QString& line = lines[i];
             if (y >= rect.bottom) {
-                TellNotFitting(text, rect, metrics.height() * static_cast<int>(lines.size() - i));
+                TellNotFitting(text, rect, [&] { return metrics.height() * static_cast<int>(lines.size() - i); });
                 break;
             }
             const QRect lineRect(rect.left, y, rect.Width(), metrics.height());
