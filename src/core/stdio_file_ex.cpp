@@ -33,14 +33,32 @@ bool IsWritable(const std::string& path, const struct stat& st)
     return (st.st_mode & 0222) != 0 && ::access(path.c_str(), W_OK) == 0;
 }
 
+std::string FolderOf(const std::string& path);
+
+// The kernel's rule for links in shared folders (protected_symlinks): in a sticky folder that
+// others may write, such as /tmp, a link is followed only when it belongs to the user or to the
+// folder's owner. Resolving links here bypasses the kernel's check, so it is made again: another
+// user could otherwise plant /tmp/<export name> as a link into this user's home and have an
+// export replace any of their files.
+bool MayFollowLink(const std::string& link, const struct stat& linkStat)
+{
+    struct stat folder;
+    if (::stat(FolderOf(link).c_str(), &folder) != 0)
+        return false;
+    const bool shared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
+    return !shared || linkStat.st_uid == ::geteuid() || linkStat.st_uid == folder.st_uid;
+}
+
 // Follows symbolic links (also dangling ones) to the path that a plain open would write to, so
-// that replacing the file keeps the link in place.
+// that replacing the file keeps the link in place. Empty when a link may not be followed.
 std::string ResolveLinks(std::string path)
 {
     for (int depth = 0; depth < 40; ++depth) {
         struct stat st;
         if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
             return path;
+        if (!MayFollowLink(path, st))
+            return {};
         char target[PATH_MAX];
         const ssize_t n = ::readlink(path.c_str(), target, sizeof target);
         if (n <= 0 || static_cast<std::size_t>(n) >= sizeof target)
@@ -76,8 +94,9 @@ void SyncFolder(const std::string& folder)
     }
 }
 
-// Creates a new, empty file next to `target` with a name nobody else uses. The file is created
-// with mode 0666 so that the umask gives it the permissions a newly created target would get.
+// Creates a new, empty file next to `target` with a name nobody else uses, readable by the user
+// alone: the program's files and its exports hold profiles and recorded keystrokes. A target
+// that exists gives the new file its own mode afterwards.
 int CreateTempFile(const std::string& target, std::string& tempPath)
 {
     static std::atomic<unsigned> counter{0};
@@ -87,7 +106,7 @@ int CreateTempFile(const std::string& target, std::string& tempPath)
     for (int attempt = 0; attempt < 100; ++attempt) {
         const unsigned n = counter.fetch_add(1, std::memory_order_relaxed);
         tempPath = folder + "/." + name + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(n);
-        const int fd = OpenRetrying(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd = OpenRetrying(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }
@@ -164,6 +183,8 @@ bool CStdioFileEx::Open(const std::u16string& path, Mode mode)
     }
 
     const std::string target = ResolveLinks(native);
+    if (target.empty())
+        return false;
     struct stat st;
     const bool exists = ::stat(target.c_str(), &st) == 0;
     if (exists && (!S_ISREG(st.st_mode) || !IsWritable(target, st)))
@@ -341,6 +362,13 @@ bool CStdioFileEx::Close()
         ::unlink(tempPath_.c_str());
     Reset();
     return ok;
+}
+
+bool IsReplaceableFile(const std::u16string& path)
+{
+    const std::string target = ResolveLinks(Utf16ToUtf8(path));
+    struct stat st;
+    return !target.empty() && ::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode) && IsWritable(target, st);
 }
 
 bool PathIsMissing(const std::u16string& path)

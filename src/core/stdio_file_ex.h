@@ -16,7 +16,10 @@
 // that rename the old file is untouched, so an interrupted or failed write (disk full, a crash,
 // an exception unwinding through the writer) leaves the old file whole and the target is either
 // the old or the complete new file. A read-only target cannot be opened for writing and stays as
-// it is. A symbolic link as target is followed: the file it names is replaced, the link stays.
+// it is. A symbolic link as target is followed: the file it names is replaced, the link stays;
+// but in a sticky folder others may write (/tmp) only a link of the user's or of the folder's
+// owner is followed, as the kernel itself would, and Open fails otherwise. A new file is
+// created readable and writable by the user alone; a replaced file keeps its mode.
 
 #include <cstddef>
 #include <cstdint>
@@ -91,5 +94,8 @@ private:
 // True when nothing exists at `path` (not even a dangling link or an unreadable entry), so that a
 // first run can be told apart from a file that exists but cannot be used.
 bool PathIsMissing(const std::u16string& path);
+
+// True when `path` is a regular file that a write (Mode::Write) would replace.
+bool IsReplaceableFile(const std::u16string& path);
 
 } // namespace vexmo

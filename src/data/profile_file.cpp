@@ -2,6 +2,7 @@
 
 #include "core/stdio_file_ex.h"
 #include "core/text_format.h"
+#include "core/unreadable_copy.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -445,7 +446,12 @@ bool ReadProfileFile(int index, const std::u16string& path, const SettingsStore&
     if (ReadProfileRecord(*record, path))
         return true;
     FillDefaults(*record, index);
-    WriteProfileRecord(*record, settings.GetProfileSlotPath(index));
+    // The defaults replace the slot's file: one that exists but could not be read holds the
+    // user's name, DPI levels and buttons, perhaps only a few bytes short of whole.
+    const std::u16string slotPath = settings.GetProfileSlotPath(index);
+    if (IsReplaceableFile(slotPath))
+        KeepUnreadableCopy(slotPath);
+    WriteProfileRecord(*record, slotPath);
     return false;
 }
 

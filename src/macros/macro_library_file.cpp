@@ -3,10 +3,10 @@
 #include "core/process_values.h"
 #include "core/stdio_file_ex.h"
 #include "core/text_format.h"
+#include "core/unreadable_copy.h"
 #include "macros/macro_model.h"
 
 #include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -410,11 +410,6 @@ bool SaveMainMacroLibrary()
                                  MacroLocation::None());
 }
 
-std::u16string UnreadableCopyPath(const std::u16string& libraryPath)
-{
-    return libraryPath + u".unreadable";
-}
-
 bool LoadMainMacroLibrary()
 {
     const std::u16string path = MacroLibraryFilePath(DataFolder);
@@ -422,11 +417,7 @@ bool LoadMainMacroLibrary()
         return true;
     // Only what was read survives the next save of the library, so a file that could not be
     // read whole is kept aside as it was, for the user to recover the rest.
-    std::error_code error;
-    const std::filesystem::path from(Utf16ToUtf8(path));
-    if (std::filesystem::is_regular_file(from, error))
-        std::filesystem::copy_file(from, Utf16ToUtf8(UnreadableCopyPath(path)),
-                                   std::filesystem::copy_options::overwrite_existing, error);
+    KeepUnreadableCopy(path);
     return false;
 }
 

@@ -72,9 +72,8 @@ bool ReadMacroLibrary(CStdioFileEx& file, MacroLibrary& target, MacroLocation* s
 // MainMacroLibrary to the library file under DataFolder, with no stored selection.
 bool SaveMainMacroLibrary();
 // The library file under DataFolder into MainMacroLibrary; the stored selection is dropped.
-// A file that exists but is not read whole is copied to UnreadableCopyPath first, because the
+// A file that exists but is not read whole is kept aside first (KeepUnreadableCopy), because the
 // next save keeps only the part that was read.
 bool LoadMainMacroLibrary();
-std::u16string UnreadableCopyPath(const std::u16string& libraryPath);
 
 } // namespace vexmo

@@ -1,6 +1,7 @@
 #include "platform/folders.h"
 
 #include "core/language_choice.h"
+#include "core/text_format.h"
 #include "platform/base/data_folder.h"
 
 #include <QCoreApplication>
@@ -57,10 +58,14 @@ std::u16string FindModuleFolder()
 std::u16string PrepareDataFolder()
 {
     // The same folder the command-line tool reads from.
-    const QString data = QString::fromStdU16String(DataFolderPath());
-    QDir().mkpath(data);
-    QDir().mkpath(data + "config");
-    return WithSlash(data);
+    const std::u16string data = DataFolderPath();
+    const std::vector<std::string> narrowed = MakeDataFolderPrivate(Utf16ToUtf8(data));
+    if (!narrowed.empty()) {
+        std::fprintf(stderr, "vexmo: other users could read your files in %s; they are now yours "
+                             "alone (%zu made private)\n",
+                     Utf16ToUtf8(data).c_str(), narrowed.size());
+    }
+    return data;
 }
 
 void InstallDataFiles(const std::u16string& moduleFolder, const std::u16string& dataFolder)
@@ -85,7 +90,7 @@ void InstallDataFiles(const std::u16string& moduleFolder, const std::u16string& 
         QFile::remove(tmp);
         if (!QFile::copy(from.filePath(name), tmp))
             continue;
-        QFile(tmp).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+        QFile(tmp).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
         if (std::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(target).constData()) != 0)
             QFile::remove(tmp);
     }

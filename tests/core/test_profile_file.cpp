@@ -1,5 +1,7 @@
 #include "data/profile_file.h"
 
+#include "core/unreadable_copy.h"
+
 #include "core/file_test_util.h"
 #include "core/profile_test_util.h"
 #include "core/text_format.h"
@@ -411,6 +413,43 @@ TEST_F(ProfileFileTest, ReaderFailsWithoutAUsableFile)
     // Outside the five slots nothing is read or written.
     EXPECT_FALSE(ReadProfileFile(5, U16(path), store));
     EXPECT_FALSE(ReadProfileFile(-1, U16(path), store));
+}
+
+// The defaults that replace a file that could not be read do not take the user's profile with
+// them: the file is kept beside, and the window is told once.
+TEST_F(ProfileFileTest, AFileReplacedByDefaultsIsKeptAside)
+{
+    TakeFilesKeptAside();
+    const std::string slot = SlotFile(1);
+    const std::string aside = slot + ".unreadable";
+    const std::u16string whole = FormatProfileFile(*Busy());
+    const Bytes cut = Utf16Bytes(whole.substr(0, whole.size() - 100)); // 200 bytes short
+
+    WriteBytes(slot, cut);
+    EXPECT_FALSE(ReadProfileFile(1, U16(slot), store));
+    EXPECT_EQ(ReadBytes(aside), cut);
+    EXPECT_EQ(TakeFilesKeptAside(), std::vector<std::u16string>{U16(slot)});
+    EXPECT_TRUE(TakeFilesKeptAside().empty()) << "told once";
+
+    // A failed import falls back too, and replaces the slot's own good file.
+    WriteBytes(slot, Utf16Bytes(whole));
+    WriteBytes(dir / "bad.psf", cut);
+    EXPECT_FALSE(ReadProfileFile(1, U16(dir / "bad.psf"), store));
+    EXPECT_EQ(ReadBytes(aside), Utf16Bytes(whole));
+    EXPECT_EQ(TakeFilesKeptAside(), std::vector<std::u16string>{U16(slot)});
+
+    // Nothing to keep: no file, an empty one, or one that is not replaced (read-only).
+    ::remove(aside.c_str());
+    ::remove(slot.c_str());
+    EXPECT_FALSE(ReadProfileFile(1, U16(slot), store));
+    WriteBytes(slot, {});
+    EXPECT_FALSE(ReadProfileFile(1, U16(slot), store));
+    WriteBytes(slot, cut);
+    ::chmod(slot.c_str(), 0444);
+    EXPECT_FALSE(ReadProfileFile(1, U16(slot), store));
+    ::chmod(slot.c_str(), 0644);
+    EXPECT_TRUE(TakeFilesKeptAside().empty());
+    EXPECT_NE(::access(aside.c_str(), F_OK), 0);
 }
 
 TEST_F(ProfileFileTest, ReadOnlyInputIsReadButTheProgramsOwnFileIsNot)

@@ -289,6 +289,69 @@ TEST(StdioFileEx, WritingThroughALinkReplacesTheLinkedFile)
     EXPECT_EQ(dir.Entries("real"), std::vector<std::string>{"t.txt"});
 }
 
+// Another user's link planted in a sticky folder everyone may write (/tmp) is not followed, as
+// the kernel would not follow it either; the user's own links and links elsewhere still are.
+TEST(StdioFileEx, LinksPlantedInASharedFolderAreNotFollowed)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "giving a link to another user needs root";
+    constexpr uid_t kOther = 65534;
+    struct Case {
+        const char* name;
+        mode_t folderMode;
+        uid_t folderOwner;
+        uid_t linkOwner;
+        bool followed;
+    };
+    const Case cases[] = {
+        {"another user's link in a sticky shared folder", 01777, 0, kOther, false},
+        {"the user's own link there", 01777, 0, 0, true},
+        {"a link of the folder's owner", 01777, kOther, kOther, true},
+        {"another user's link in a folder that is not sticky", 0777, 0, kOther, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder dir;
+        ::mkdir((dir / "home").c_str(), 0700);
+        WriteBytes(dir / "home/.bashrc", Utf16Bytes(u"mine\n"));
+        ::mkdir((dir / "shared").c_str(), 0700);
+        ASSERT_EQ(::chown((dir / "shared").c_str(), c.folderOwner, c.folderOwner), 0);
+        ASSERT_EQ(::chmod((dir / "shared").c_str(), c.folderMode), 0);
+        // One link to a file that exists, one to a file it would create.
+        for (const char* name : {"replace.mbf", "create.mbf"}) {
+            const std::string target = dir / (std::string("home/") + (name[0] == 'r' ? ".bashrc" : "new"));
+            ASSERT_EQ(::symlink(target.c_str(), (dir / "shared/" + name).c_str()), 0);
+            ASSERT_EQ(::lchown((dir / "shared/" + name).c_str(), c.linkOwner, c.linkOwner), 0);
+        }
+
+        EXPECT_EQ(WriteText(dir / "shared/replace.mbf", u"export\n"), c.followed);
+        EXPECT_EQ(WriteText(dir / "shared/create.mbf", u"export\n"), c.followed);
+        EXPECT_EQ(ReadBytes(dir / "home/.bashrc"), Utf16Bytes(c.followed ? u"export\n" : u"mine\n"));
+        EXPECT_EQ(dir.Entries("home"), c.followed ? (std::vector<std::string>{".bashrc", "new"})
+                                                  : std::vector<std::string>{".bashrc"});
+    }
+}
+
+// What the program writes holds profiles and recorded keystrokes: a new file is the user's
+// alone whatever the umask, and a file replaced keeps the mode the user gave it.
+TEST(StdioFileEx, NewFilesAreTheUsersAloneAndReplacedFilesKeepTheirMode)
+{
+    TempFolder dir;
+    const mode_t savedMask = ::umask(0);
+    const bool created = WriteText(dir / "new.txt", u"a\n");
+    WriteBytes(dir / "kept.txt", Utf16Bytes(u"old\n"));
+    ::chmod((dir / "kept.txt").c_str(), 0640);
+    const bool replaced = WriteText(dir / "kept.txt", u"b\n");
+    ::umask(savedMask);
+    ASSERT_TRUE(created);
+    ASSERT_TRUE(replaced);
+    struct stat st {};
+    ASSERT_EQ(::stat((dir / "new.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    ASSERT_EQ(::stat((dir / "kept.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
 TEST(StdioFileEx, PathIsMissingOnlyWhenNothingIsThere)
 {
     TempFolder dir;

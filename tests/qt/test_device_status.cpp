@@ -132,7 +132,8 @@ private slots:
         QTest::addColumn<int>("level");
         QTest::addColumn<int>("showFlag");
         QTest::newRow("on battery") << true << 0x12 << 57 << 0 << 1 << 0x3212 << "57%" << true << 0 << 57 << 1;
-        QTest::newRow("mark missing: show bit not taken") << false << 0x60 << 40 << 0 << 0 << 0x3360 << "40%" << true << 0 << 40 << 1;
+        // Without the mark nothing of the answer counts: the columns after "mark" are unused.
+        QTest::newRow("mark missing: nothing taken") << false << 0x60 << 40 << 1 << 0 << 0 << "" << true << 0 << 0 << 0;
         QTest::newRow("show bit clear") << true << 0x12 << 80 << 0 << 0 << 0x3212 << "80%" << true << 0 << 80 << 0;
         QTest::newRow("charging hides the percentage") << true << 0x12 << 30 << 1 << 1 << 0x3212 << "30%" << false << 1 << 30 << 1;
         QTest::newRow("full reads 100") << true << 0x12 << 40 << 2 << 1 << 0x3212 << "100%" << true << 2 << 100 << 1;
@@ -159,6 +160,16 @@ private slots:
         auto dlg = f_.Start(&backend);
         Settle(*dlg);
         const auto profiles = ProfileTable;
+        if (!mark) {
+            // What the last answer with the mark said stays as it is.
+            dlg->OnTimer(kTimerStatus);
+            sensorId = SensorId;
+            percent = Percent(*dlg)->Text();
+            percentShown = Percent(*dlg)->Visible;
+            mode = Gauge(*dlg)->BatteryMode;
+            level = Gauge(*dlg)->BatteryLevel;
+            showFlag = dlg->DeviceShowFlag;
+        }
         dlg->Link()->Hooks.DecodeIdentityReply(IdentityReply(mark, sensor, battery, charging, show));
         dlg->OnTimer(kTimerStatus);
         QCOMPARE(int(SensorId), sensorId);

@@ -35,6 +35,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 #include <atomic>
 #include <functional>
 #include <thread>
@@ -44,6 +46,8 @@ using namespace vexmo;
 namespace {
 
 using vexmo::test::MainWindowRig;
+using vexmo::test::ReadBytes;
+using vexmo::test::WriteBytes;
 
 QPoint Centre(const CControlBase* control)
 {
@@ -349,6 +353,40 @@ private slots:
             expectedCodes.push_back(c.report[2]);
         QCOMPARE(codes, expectedCodes);
         QVERIFY(!QFileInfo::exists(mark));
+    }
+
+    // A folder an older version made under a usual umask, with a profile cut short and a library
+    // broken halfway: the start keeps both aside, tells the user once and makes the folder theirs
+    // alone.
+    void aStartKeepsDamagedFilesAsideAndTheFolderPrivate()
+    {
+        Start(nullptr)->OnDestroy();
+        const QString profile = rig_.ProfilePath(1);
+        const QString library = Data() + QStringLiteral("config/MacroLibraryFile.mlf");
+        QByteArray damaged = ReadBytes(profile);
+        damaged.chop(200);
+        QVERIFY(WriteBytes(profile, damaged));
+        QVERIFY(WriteBytes(library, QByteArray("\xff\xfe", 2) + QByteArray("x\0\n\0", 4)));
+        for (const QString& path : {Data(), Data() + "config", profile, library})
+            QVERIFY(::chmod(QFile::encodeName(path).constData(), QFileInfo(path).isDir() ? 0755 : 0644) == 0);
+
+        auto dlg = Start(nullptr);
+        QTRY_COMPARE(rig_.notices.size(), qsizetype(1));
+        QCOMPARE(rig_.notices.front(), QString::fromStdU16String(LanguageTexts[kTextFilesKeptAside]));
+        QCOMPARE(ReadBytes(profile + ".unreadable"), damaged);
+        QVERIFY(QFileInfo::exists(library + ".unreadable"));
+        for (const QString& path : {Data(), Data() + "config", profile, library, profile + ".unreadable"}) {
+            const auto others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
+                                QFile::WriteOther | QFile::ExeOther;
+            QVERIFY2(!(QFile::permissions(path) & others), qPrintable(path));
+        }
+        dlg->OnDestroy();
+        dlg.reset();
+        // The library stays as it was until the next save: the next start does not tell again.
+        rig_.notices.clear();
+        Start(nullptr)->OnDestroy();
+        QCoreApplication::processEvents();
+        QVERIFY(rig_.notices.isEmpty());
     }
 
     void burstOfChangesGivesOneApplyOfTheChangedGroups()

@@ -251,6 +251,11 @@ bool MouseSensorTables(ctl::DeviceSession& session, DpiTables& tables, std::stri
     const std::optional<IdentityStatus> status = QueryIdentity(session, error);
     if (!status)
         return false;
+    if (!status->MarkFound) {
+        // An answer without the mark may not be this mouse's: its sensor code is not trusted.
+        error = "the mouse's answer to the identity query lacks the identity mark";
+        return false;
+    }
     if (!status->SensorId) {
         char text[16];
         std::snprintf(text, sizeof text, "0x%02X", status->SensorCode);

@@ -4,6 +4,7 @@
 #include "core/process_values.h"
 #include "core/test_signs.h"
 #include "core/text_format.h"
+#include "core/unreadable_copy.h"
 #include "data/dpi_tables.h"
 #include "data/profile_record.h"
 #include "data/profile_store.h"
@@ -23,6 +24,7 @@
 #include "platform/screen.h"
 #include "platform/tray_icon.h"
 #include "ui/attention_dlg.h"
+#include "ui/notice.h"
 #include "ui/image_loading.h"
 #include "ui/open_dialog_table.h"
 #include "ui/tab_control.h"
@@ -35,6 +37,9 @@
 #include <QSaveFile>
 #include <QIcon>
 #include <QMetaObject>
+#include <QTimer>
+
+#include <cstdio>
 
 namespace vexmo {
 
@@ -139,7 +144,23 @@ bool CVexmoDlg::OnInitDialog()
 
     SetTimer(kTimerKeepHidden, 100);
     SetTimer(kTimerConnectNotice, 2000);
+    TellOfFilesKeptAside();
     return true;
+}
+
+void CVexmoDlg::TellOfFilesKeptAside()
+{
+    const std::vector<std::u16string> kept = TakeFilesKeptAside();
+    if (kept.empty())
+        return;
+    for (const std::u16string& path : kept) {
+        std::fprintf(stderr, "vexmo: %s could not be read whole; the file as it was is kept as %s\n",
+                     Utf16ToUtf8(path).c_str(), Utf16ToUtf8(UnreadableCopyPath(path)).c_str());
+    }
+    // Once the window is up, so the notice has its owner on the screen.
+    QTimer::singleShot(0, this, [this] {
+        ShowNotice([this](QDialog& notice) { return RunModal(notice); }, kTextFilesKeptAside, this);
+    });
 }
 
 void CVexmoDlg::PlaceWindow()
@@ -273,13 +294,13 @@ bool CVexmoDlg::DeviceWritesSettled() const
 void CVexmoDlg::DecodeIdentityReply(const Report& reply)
 {
     const auto status = ParseIdentityReply(reply);
-    if (!status)
+    // Without the mark the answer may come from another device on the same interface, or be
+    // garbled: its sensor code would reset every profile's DPI levels and rewrite their files.
+    if (!status || !status->MarkFound)
         return;
-    if (status->MarkFound)
-        ApplyDeviceShowBit(status->ShowBit);
-    // The sensor and the battery count whether or not the mark was there. A code the program
-    // does not know keeps the sensor: following it would reset every profile's DPI levels at
-    // each query.
+    ApplyDeviceShowBit(status->ShowBit);
+    // A code the program does not know keeps the sensor: following it would reset every
+    // profile's DPI levels at each query.
     if (status->SensorId && *status->SensorId != SensorId) {
         SensorId = *status->SensorId;
         SensorChange();

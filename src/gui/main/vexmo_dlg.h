@@ -189,6 +189,9 @@ private:
     // A rescan found no mouse link left: the window goes and the run ends.
     void OnLastLinkGone();
     void PlaceWindow();
+    // Says on standard error and, once the window is up, in a notice that damaged files were
+    // kept aside and replaced by defaults while the start read them.
+    void TellOfFilesKeptAside();
     void BringToFront();
     void Minimise();
     // Timer 40: a window the mouse has not allowed goes to the tray, or is minimised where no
