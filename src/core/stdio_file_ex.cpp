@@ -2,6 +2,7 @@
 
 #include "core/text_format.h"
 
+#include <algorithm>
 #include <atomic>
 #include <bit>
 #include <cstring>
@@ -153,7 +154,7 @@ void CStdioFileEx::OpenMemory(const void* data, std::size_t size)
     atEnd_ = true; // nothing more comes after these bytes
 }
 
-bool CStdioFileEx::Open(const std::u16string& path, Mode mode)
+bool CStdioFileEx::Open(const std::u16string& path, Mode mode, std::uint64_t maxBytes)
 {
     if (IsOpen())
         Close();
@@ -171,7 +172,8 @@ bool CStdioFileEx::Open(const std::u16string& path, Mode mode)
         if (fd < 0)
             return false;
         struct stat st;
-        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (own && !IsWritable(native, st))) {
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (own && !IsWritable(native, st)) ||
+            static_cast<std::uint64_t>(st.st_size) > maxBytes) {
             ::close(fd);
             return false;
         }
@@ -309,11 +311,12 @@ bool CStdioFileEx::ReadString(std::u16string& line)
             from = at + 1;
         }
         const std::size_t before = line.size();
-        line.resize(before + taken / 2);
+        const std::size_t kept = std::min(taken / 2, kMaxLineUnits - before);
+        line.resize(before + kept);
         if constexpr (std::endian::native == std::endian::little) {
-            std::memcpy(line.data() + before, bytes, taken);
+            std::memcpy(line.data() + before, bytes, 2 * kept);
         } else {
-            for (std::size_t k = 0; k < taken / 2; ++k)
+            for (std::size_t k = 0; k < kept; ++k)
                 line[before + k] = static_cast<char16_t>(bytes[2 * k] | (bytes[2 * k + 1] << 8));
         }
         bufferPos_ += taken;

@@ -42,8 +42,14 @@ public:
     CStdioFileEx(const CStdioFileEx&) = delete;
     CStdioFileEx& operator=(const CStdioFileEx&) = delete;
 
-    // Closes any file already open, then opens `path`. False when it cannot be opened.
-    bool Open(const std::u16string& path, Mode mode);
+    // Closes any file already open, then opens `path`. False when it cannot be opened, or when
+    // reading (either mode) a file of more than `maxBytes`; the size is the opened file's, so a
+    // file swapped in after a check by name cannot slip past.
+    bool Open(const std::u16string& path, Mode mode, std::uint64_t maxBytes = kNoSizeLimit);
+    static constexpr std::uint64_t kNoSizeLimit = ~std::uint64_t{0};
+    // The longest line ReadString hands out, in code units: the longest line a file of the
+    // program holds is about 2,700, and a file with no line breaks must not fill the memory.
+    static constexpr std::size_t kMaxLineUnits = 8192;
     // Closes any file already open, then reads `size` bytes at `data` as a file of the program
     // would be read (ReadString). The bytes must stay alive and unchanged until Close.
     void OpenMemory(const void* data, std::size_t size);
@@ -55,7 +61,8 @@ public:
 
     // Read modes only. At file position 0 the first two bytes are skipped without being looked at
     // (the mark; a file without it loses its first character). Then code units up to and
-    // including the next LF, however long the line. The LF is removed when the line has at least
+    // including the next LF; of a longer line than kMaxLineUnits only that many are kept and the
+    // rest up to its LF is skipped (it cannot be a valid line). The LF is removed when the line has at least
     // two code units; a CR before it stays. A lone LF line is returned as the string "\n".
     // Returns true for a non-empty result, false at end of file. A final odd byte is ignored.
     bool ReadString(std::u16string& line);

@@ -414,7 +414,8 @@ bool WriteProfileRecord(const ProfileRecord& record, const std::u16string& path)
 bool ReadProfileRecord(ProfileRecord& record, const std::u16string& path, CStdioFileEx::Mode open)
 {
     CStdioFileEx file;
-    if (!file.Open(path, open == CStdioFileEx::Mode::ReadInput ? open : CStdioFileEx::Mode::Read))
+    if (!file.Open(path, open == CStdioFileEx::Mode::ReadInput ? open : CStdioFileEx::Mode::Read,
+                   kMaxProfileFileBytes))
         return false;
     return ReadProfileRecord(record, file);
 }

@@ -13,6 +13,7 @@
 #include "data/profile_record.h"
 #include "data/settings_store.h"
 
+#include <cstdint>
 #include <string>
 
 namespace vexmo {
@@ -26,7 +27,11 @@ std::u16string FormatProfileFile(const ProfileRecord& record);
 // an existing file then stays as it was.
 bool WriteProfileRecord(const ProfileRecord& record, const std::u16string& path);
 
-// Reads `path` into `record`. On failure (no file, a read-only file, a wrong header, a missing
+// A profile file is a few tens of kilobytes; a far larger one is not one, and is not read.
+inline constexpr std::uint64_t kMaxProfileFileBytes = 1 << 20;
+
+// Reads `path` into `record`. On failure (no file, a read-only file, a larger file than
+// kMaxProfileFileBytes, a wrong header, a missing
 // line, a line without a usable "=", an "AllAction" value that is not exactly 2688 characters)
 // the record is left exactly as it was. A button macro's action count outside 0..336 is
 // limited to that range. With `open` CStdioFileEx::Mode::ReadInput the file is one handed in

@@ -344,7 +344,9 @@ bool ReadMacroLibraryFile(const std::u16string& path, MacroLibrary& target,
                           MacroLocation* storedSelection, CStdioFileEx::Mode open)
 {
     CStdioFileEx file;
-    if (!file.Open(path, open == CStdioFileEx::Mode::ReadInput ? open : CStdioFileEx::Mode::Read))
+    const bool input = open == CStdioFileEx::Mode::ReadInput;
+    if (!file.Open(path, input ? open : CStdioFileEx::Mode::Read,
+                   input ? kMaxImportedLibraryBytes : CStdioFileEx::kNoSizeLimit))
         return false;
     return ReadMacroLibrary(file, target, storedSelection);
 }

@@ -39,6 +39,7 @@
 #include "data/macro_types.h"
 #include "macros/macro_library.h"
 
+#include <cstdint>
 #include <string>
 
 namespace vexmo {
@@ -59,10 +60,14 @@ std::u16string FormatMacroLibraryFile(const MacroLibrary& library, const MacroLo
 // `storedSelection` is given, it is set to no location and then to the header's stored
 // selection once that line has been read. Items are placed where their records say, later
 // records overwriting earlier ones for the same slot, and the lists then closed up (above).
+// A library handed in holds a few macros to share; a file larger than this (thousands of the
+// longest macros) is not read. The program's own library has no such limit.
+inline constexpr std::uint64_t kMaxImportedLibraryBytes = 64u << 20;
+
 // True only when the whole file was read
 // and every record placed; see above for what happens to bad records. With `open`
 // CStdioFileEx::Mode::ReadInput the file is one handed in (an import, a tool's input) and is
-// read even when it is read-only.
+// read even when it is read-only, unless it is larger than kMaxImportedLibraryBytes.
 bool ReadMacroLibraryFile(const std::u16string& path, MacroLibrary& target,
                           MacroLocation* storedSelection = nullptr,
                           CStdioFileEx::Mode open = CStdioFileEx::Mode::Read);

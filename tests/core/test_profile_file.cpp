@@ -452,6 +452,24 @@ TEST_F(ProfileFileTest, AFileReplacedByDefaultsIsKeptAside)
     EXPECT_NE(::access(aside.c_str(), F_OK), 0);
 }
 
+// The size is checked on the file that is read, not on a name checked before: a file larger
+// than a profile can be is not read, whatever it starts with.
+TEST_F(ProfileFileTest, AFileLargerThanAProfileIsNotRead)
+{
+    const std::u16string whole = FormatProfileFile(*Busy());
+    const std::string path = dir / "import.psf";
+    for (const bool padded : {false, true}) {
+        SCOPED_TRACE(padded ? "padded past the limit" : "as written");
+        std::u16string text = whole;
+        if (padded)
+            text.append(kMaxProfileFileBytes / 2, u'\n');
+        WriteBytes(path, Utf16Bytes(text));
+        auto record = Defaults(3);
+        EXPECT_EQ(ReadProfileRecord(*record, U16(path), CStdioFileEx::Mode::ReadInput), !padded);
+        EXPECT_EQ(*record == *Defaults(3), padded);
+    }
+}
+
 TEST_F(ProfileFileTest, ReadOnlyInputIsReadButTheProgramsOwnFileIsNot)
 {
     const std::string path = SlotFile(2);

@@ -352,6 +352,35 @@ TEST(StdioFileEx, NewFilesAreTheUsersAloneAndReplacedFilesKeepTheirMode)
     EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
 
+// A file with no line breaks (an import of the wrong file, or made to exhaust the memory)
+// gives lines of bounded length, and the next line is read as it is.
+TEST(StdioFileEx, ALineLongerThanTheLimitIsCut)
+{
+    TempFolder dir;
+    const std::size_t limit = CStdioFileEx::kMaxLineUnits;
+    std::u16string text = std::u16string(limit, u'a') + u"\n" + std::u16string(limit + 1, u'b') + u"\n" +
+                          std::u16string(300'000, u'c') + u"\nnext\n";
+    WriteBytes(dir / "t.txt", Utf16Bytes(text));
+    const auto lines = ReadAllLines(dir / "t.txt");
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0], std::u16string(limit, u'a'));
+    EXPECT_EQ(lines[1], std::u16string(limit, u'b'));
+    EXPECT_EQ(lines[2], std::u16string(limit, u'c'));
+    EXPECT_EQ(lines[3], u"next");
+}
+
+// The size limit is the opened file's, in both read modes.
+TEST(StdioFileEx, AFileLargerThanTheLimitIsNotOpened)
+{
+    TempFolder dir;
+    WriteBytes(dir / "t.txt", Utf16Bytes(u"1234\n")); // 12 bytes with the mark
+    for (const auto mode : {CStdioFileEx::Mode::Read, CStdioFileEx::Mode::ReadInput}) {
+        CStdioFileEx file;
+        EXPECT_TRUE(file.Open(U16(dir / "t.txt"), mode, 12));
+        EXPECT_FALSE(file.Open(U16(dir / "t.txt"), mode, 11));
+    }
+}
+
 TEST(StdioFileEx, PathIsMissingOnlyWhenNothingIsThere)
 {
     TempFolder dir;

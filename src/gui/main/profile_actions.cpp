@@ -14,7 +14,6 @@
 #include "ui/dialog_keys.h"
 
 #include <QDir>
-#include <QFileInfo>
 
 #include <algorithm>
 
@@ -29,10 +28,6 @@ constexpr int kTextNotPossible = 150;
 constexpr int kTextCurrentNotRemoved = 152;
 constexpr int kTextNotReadable = 283;
 constexpr int kTextNotWritten = 286;
-
-// A profile file is a few tens of kilobytes; anything far larger is not one, and is refused
-// before it is read into memory.
-constexpr qint64 kMaxProfileFileBytes = 1 << 20;
 
 const QString kProfileFilter = QStringLiteral("psf file(*.psf)");
 const QString kProfileSuffix = QStringLiteral("psf");
@@ -243,9 +238,7 @@ void CVexmoDlg::ImportProfile(int slot)
     // Read into a copy: a file that turns out bad halfway leaves the slot and its own file as
     // they were, and the user is told.
     ProfileRecord imported = *record;
-    const QFileInfo info(path);
-    const bool read = info.isFile() && info.size() <= kMaxProfileFileBytes &&
-                      ReadProfileRecord(imported, path.toStdU16String(), CStdioFileEx::Mode::ReadInput);
+    const bool read = ReadProfileRecord(imported, path.toStdU16String(), CStdioFileEx::Mode::ReadInput);
     if (!read) {
         ShowProfileNotice(kTextNotReadable);
         return;
