@@ -1,7 +1,7 @@
 // Every caption of every installed language fits the control that shows it, at every scale: the
 // main window with each of its sections open, the function list and each of its sub-lists, the
-// profile list and its action menu, the factory-reset question, the macro manager as it opens and
-// a notice. The toolkit tells of every text it could not show whole; a language text among them
+// profile list and its action menu, the factory-reset question, the macro manager as it opens, a
+// notice, and every other skinned window and menu the program opens. The toolkit tells of every text it could not show whole; a language text among them
 // fails the test with the language, the scale, the place, the text's index and the pixels it
 // lacked.
 
@@ -10,9 +10,20 @@
 #include "core/language_choice.h"
 #include "core/language_texts.h"
 #include "core/process_values.h"
+#include "data/dpi_tables.h"
+#include "gui/buttons/fire_key_dlg.h"
 #include "gui/buttons/function_list_popup.h"
 #include "gui/buttons/function_table.h"
+#include "gui/buttons/shortcut_dlg.h"
+#include "gui/macros/macro_menu_popup.h"
+#include "gui/macros/macro_select_dlg.h"
+#include "gui/macros/macro_value_dialogs.h"
+#include "gui/main/main_ids.h"
+#include "gui/profiles/profile_dialogs.h"
 #include "gui/profiles/profile_popups.h"
+#include "gui/settings/dpi_value_dlg.h"
+#include "gui/status/progress_bar_dlg.h"
+#include "ui/dpi_value_show_control.h"
 #include "gui/window_messages.h"
 #include "ui/messages.h"
 #include "resources/init_resources.h"
@@ -127,11 +138,97 @@ private slots:
         QVERIFY(failures.filter(QStringLiteral("main window")).size() > 0);
         // The profile action menu is as wide as its longest row, and the notices wrap their
         // message anywhere, so they are not among them.
-        for (const char* place : {"main window", "function list", "sub-list", "profile list", "CMacroManagerDlg"})
+        for (const char* place : {"main window", "function list", "sub-list", "profile list", "CMacroManagerDlg",
+                                  "CShortcutDlg", "CFireKeyDlg", "CDPIValueSettingDlg", "item menu"})
             QVERIFY2(failures.filter(QString::fromLatin1(place)).size() > 0, place);
     }
 
 private:
+    void Draw(const char* where, CDlgBase& dialog)
+    {
+        where_ = QString::fromLatin1(where);
+        dialog.OnInitDialog();
+        dialog.grab();
+    }
+
+    void DrawMenu(const char* where, int kind, std::vector<CMacroMenuPopup::Item> items)
+    {
+        where_ = QString::fromLatin1(where);
+        auto* menu = new CMacroMenuPopup(kind, 0, std::move(items));
+        menu->LoadPopupBackground();
+        menu->Create(nullptr, QRect(QPoint(0, 0), CMacroMenuPopup::SizeFor(menu->Items().size())), 0, 0);
+        menu->grab();
+        menu->deleteLater();
+        QCoreApplication::sendPostedEvents(menu, QEvent::DeferredDelete);
+    }
+
+    // The windows the main window opens from a function list, a DPI value, a profile action or the
+    // macro manager, each as its owner makes it, and the manager's two menus with every row they
+    // can have. (The on-screen display shows numbers in its own face, and the tray's menu is the
+    // desktop's, sized to its texts.)
+    void DrawTheOtherWindows()
+    {
+        const auto text = [](int n) { return QString::fromStdU16String(LanguageTexts[n]); };
+        const auto noHook = [](QWidget*, HookKeyDelivery) {};
+        {
+            CShortcutDlg dialog;
+            Draw("CShortcutDlg", dialog);
+        }
+        {
+            CFireKeyDlg dialog(nullptr);
+            Draw("CFireKeyDlg", dialog);
+        }
+        {
+            CDPIValueShowControl field(nullptr, 3300, UiRect(0, 0, 7, 132), 48, 0, 0);
+            CDPIValueSettingDlg dialog(&field, CurrentDpiTables().Values());
+            Draw("CDPIValueSettingDlg", dialog);
+        }
+        {
+            SettingsStore settings = AppSettings;
+            ProfileRecord record = ProfileTable[4];
+            CAddProfileDlg add(settings, record);
+            Draw("CAddProfileDlg", add);
+            CEditProfileDlg edit(record);
+            Draw("CEditProfileDlg", edit);
+        }
+        {
+            CActionTimeModifyDlg delay(MacroAction::Delay(1234));
+            Draw("CActionTimeModifyDlg", delay);
+            CActionXYModifyDlg move(MacroAction{}, InsertCode::MoveLeft);
+            Draw("CActionXYModifyDlg", move);
+            CActionKeyModifyDlg key(MacroAction::Key(0x41, true), nullptr, noHook);
+            Draw("CActionKeyModifyDlg", key);
+            CMacroKeyOrFolderNameDlg macroName(CMacroKeyOrFolderNameDlg::MacroMode);
+            Draw("CMacroKeyOrFolderNameDlg (macro)", macroName);
+            CMacroKeyOrFolderNameDlg folderName(CMacroKeyOrFolderNameDlg::FolderMode);
+            Draw("CMacroKeyOrFolderNameDlg (folder)", folderName);
+            CMacroKeyRenameDlg rename(u"Jump");
+            Draw("CMacroKeyRenameDlg", rename);
+        }
+        {
+            MacroLibrary library;
+            MacroLocation folder, macro;
+            library.AddFolder(u"F", folder);
+            library.AddMacroKey(u"M", macro);
+            MacroLocation selection = macro;
+            CMacroSelectDlg dialog(library, selection);
+            Draw("CMacroSelectDlg", dialog);
+        }
+        {
+            CProgressBarDlg dialog(text(kTextProgress));
+            Draw("CProgressBarDlg", dialog);
+        }
+        std::vector<CMacroMenuPopup::Item> treeRows;
+        for (int id = 1; id <= 8; ++id)
+            treeRows.emplace_back(id, text(244 + id));
+        DrawMenu("macro manager's item menu", kTreeMenuKind, std::move(treeRows));
+        std::vector<CMacroMenuPopup::Item> insertRows;
+        int id = 0;
+        for (int n : {20, 21, 22, 205, 206, 207, 208, 209, 210})
+            insertRows.emplace_back(++id, text(n));
+        DrawMenu("macro manager's insert menu", kInsertMenuKind, std::move(insertRows));
+    }
+
     // Opens the main window in the language `code` on a screen of that size and draws what shows
     // captions; says what did not fit.
     QStringList CaptionsThatDoNotFit(const QString& code, const QSize& screen, const QString& moduleFolder)
@@ -203,6 +300,7 @@ private:
         dlg->RequestProfileAction(kIdFirstProfileTab, 5);
         if (!QTest::qWaitFor([&] { return !rig.notices.isEmpty(); }, 2000))
             return {QStringLiteral("the notice did not come")};
+        DrawTheOtherWindows();
 
         // Only the language's own texts count: names and numbers are the user's or the mouse's.
         QMultiHash<QString, int> indexes;
