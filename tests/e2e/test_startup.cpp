@@ -4,6 +4,7 @@
 #include "sim_mouse.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -65,6 +66,29 @@ private:
     }
 
 private slots:
+    // One version, from the build: what both programs answer, the man pages and the metainfo.
+    void theVersionIsTheSameEverywhere()
+    {
+        const QString version = QStringLiteral(VEXMO_VERSION);
+        for (const char* program : {VEXMO_BIN, VEXMOCTL_BIN}) {
+            QProcess run;
+            run.start(QString::fromLocal8Bit(program), {QStringLiteral("--version")});
+            QVERIFY(run.waitForFinished(kWaitMs));
+            QCOMPARE(run.exitCode(), 0);
+            QCOMPARE(QString::fromUtf8(run.readAllStandardOutput()).trimmed(),
+                     QFileInfo(QString::fromLocal8Bit(program)).fileName() + QLatin1Char(' ') + version);
+        }
+        const QString build = QStringLiteral(VEXMO_BUILD_DIR);
+        for (const char* page : {"vexmo.1", "vexmoctl.1", "vexmo-mouse-sim.1"}) {
+            QFile file(build + "/man/" + page);
+            QVERIFY2(file.open(QIODevice::ReadOnly), page);
+            QVERIFY2(QString::fromUtf8(file.readLine()).contains("\"vexmo " + version + "\""), page);
+        }
+        QFile metainfo(build + "/packaging/org.vexmo.vexmo.metainfo.xml");
+        QVERIFY(metainfo.open(QIODevice::ReadOnly));
+        QVERIFY(QString::fromUtf8(metainfo.readAll()).contains("<release version=\"" + version + "\""));
+    }
+
     void init()
     {
         dir_ = std::make_unique<QTemporaryDir>();

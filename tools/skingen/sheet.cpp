@@ -4,6 +4,8 @@
 #include "catalog.h"
 #include "palette.h"
 
+#include "core/version.h"
+
 #include <QFont>
 #include <QMap>
 #include <QPainter>
@@ -164,7 +166,7 @@ void MainWindow(QPainter& p, QPoint origin, double s, const Images& im)
     m.Text(1040, 700, 69, 20, "Reset", Text);
     m.Image(im["button2_ov"], 36, 700, 69, 20);
     m.Text(36, 700, 69, 20, "Profiles", White);
-    m.Text(150, 702, 210, 18, "Version:1.1.3", Text, 12, Qt::AlignLeft);
+    m.Text(150, 702, 210, 18, QStringLiteral("Version:") + QLatin1String(vexmo::kVersion), Text, 12, Qt::AlignLeft);
 
     const int dpi[] = {400, 800, 1600, 3200, 6400, 12000};
     for (int k = 0; k < 6; ++k) {

@@ -15,6 +15,7 @@
 
 #include "core/stdio_file_ex.h"
 #include "core/text_format.h"
+#include "core/version.h"
 #include "data/profile_file.h"
 #include "data/profile_record.h"
 #include "data/sensor_id.h"
@@ -53,6 +54,7 @@ const char* const kUsage =
     "       vexmoctl info\n"
     "       vexmoctl apply PROFILE.psf [--library FILE.mlf] [--sensor 0xNNNN]\n"
     "       vexmoctl reset\n"
+    "       vexmoctl --version\n"
     "The mouse is reached through hidraw, or the simulated mouse when VEXMO_MOUSE_SIM is set.\n";
 
 int Usage(const std::string& message)
@@ -423,6 +425,10 @@ int main(int argc, char** argv)
         return Apply(argc, argv);
     if (command == "reset")
         return Reset(argc);
+    if (command == "--version") {
+        std::printf("vexmoctl %s\n", kVersion);
+        return 0;
+    }
     if (command == "--help" || command == "-h" || command == "help") {
         std::fputs(kUsage, stdout);
         return 0;

@@ -4,6 +4,7 @@
 
 #include "core/language_texts.h"
 #include "core/process_values.h"
+#include "core/version.h"
 #include "data/dpi_tables.h"
 #include "gui/main/vexmo_dlg.h"
 #include "ui/battery.h"
@@ -23,8 +24,6 @@ namespace vexmo {
 
 namespace {
 
-// Caption of the version label, after language text 3.
-constexpr char kVersionSuffix[] = ":1.1.3";
 
 // Rows of the left column: button numbers and assignment combos, 1..9.
 constexpr int kComboYs[9] = {81, 111, 140, 169, 198, 227, 256, 285, 314};
@@ -173,7 +172,7 @@ void CVexmoDlg::InitUI(const UiRect&)
                                                                       Text(1), kTextCenter)),
               Skin("button2_nr.png"), Skin("button2_ov.png"));
     AddControl(kListAlways, std::make_unique<CStaticText>(this, kIdVersion, Scaled(150, 702, 210, 18),
-                                                          Text(3) + QLatin1String(kVersionSuffix)));
+                                                          Text(3) + QLatin1Char(':') + QLatin1String(kVersion)));
 
     // DPI levels: on/off checks, value gauges, level buttons (levels 7 and 8 hidden).
     const int steps = CurrentDpiTables().DpiStepCount();
