@@ -108,5 +108,7 @@ inline constexpr int kTextNoMouseSettings = 287;
 inline constexpr int kTextMouseSettingsFailed = 288;
 // The macro library could not be saved when the manager closed.
 inline constexpr int kTextLibraryNotSaved = 300;
+// Added to the window's title while the mouse is the simulated one.
+inline constexpr int kTextSimulatedMouse = 474;
 
 } // namespace vexmo
