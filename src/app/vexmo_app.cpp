@@ -55,6 +55,7 @@ bool CVexmoApp::InitInstance()
     MainWindowServices services;
     services.DeviceClock = &clock;
     services.Backend = devices.Backend.get();
+    services.SimulatedMouse = devices.Simulated;
 
     CVexmoDlg dlg(services);
     // Listening before the window comes up: a second start during this one's start-up is

@@ -20,8 +20,26 @@ QString SocketPath()
     return SingleInstance::RuntimeFolder() + "/" + kMainWindowClass;
 }
 
-// Makes /tmp/vexmo-<uid> if it is not there, then checks that it is this user's own directory
-// and nobody else's to write in; anything else may be another user's.
+// Whether folder (a link is followed when followLinks) is this user's own directory and nobody
+// else's to write in; anything else may be another user's, who could then hold the lock or take
+// the socket's name. Empty when it is, the reason otherwise.
+QString FolderProblem(const QString& folder, bool followLinks)
+{
+    const QByteArray path = QFile::encodeName(folder);
+    struct stat st;
+    if ((followLinks ? ::stat(path.constData(), &st) : ::lstat(path.constData(), &st)) != 0)
+        return QString("cannot look at %1: %2").arg(folder, QString::fromLocal8Bit(std::strerror(errno)));
+    if (!S_ISDIR(st.st_mode))
+        return QString("%1 is not a directory").arg(folder);
+    if (st.st_uid != ::getuid())
+        return QString("%1 belongs to another user").arg(folder);
+    if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        return QString("others may write to %1").arg(folder);
+    return {};
+}
+
+// Makes /tmp/vexmo-<uid> if it is not there, then checks it; a link there is not followed, as
+// anybody may have put it in /tmp.
 QString CheckedFallbackFolder(const QString& folder, QString& problem)
 {
     const QByteArray path = QFile::encodeName(folder);
@@ -30,19 +48,20 @@ QString CheckedFallbackFolder(const QString& folder, QString& problem)
                       .arg(folder, QString::fromLocal8Bit(std::strerror(errno)));
         return {};
     }
-    struct stat st;
-    if (::lstat(path.constData(), &st) != 0) {
-        problem = QString("cannot look at %1: %2")
-                      .arg(folder, QString::fromLocal8Bit(std::strerror(errno)));
-        return {};
-    }
-    if (!S_ISDIR(st.st_mode))
-        problem = QString("%1 is not a directory").arg(folder);
-    else if (st.st_uid != ::getuid())
-        problem = QString("%1 belongs to another user").arg(folder);
-    else if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
-        problem = QString("others may write to %1").arg(folder);
+    problem = FolderProblem(folder, false);
     return problem.isEmpty() ? folder : QString();
+}
+
+QString LockErrorText(QLockFile::LockError error, int savedErrno)
+{
+    switch (error) {
+    case QLockFile::PermissionError:
+        return QStringLiteral("no permission to write it");
+    case QLockFile::UnknownError:
+        return savedErrno != 0 ? QString::fromLocal8Bit(std::strerror(savedErrno)) : QStringLiteral("unknown error");
+    default:
+        return QStringLiteral("it could not be taken");
+    }
 }
 
 } // namespace
@@ -54,11 +73,23 @@ SingleInstance::~SingleInstance()
     server_.close();
 }
 
-QString SingleInstance::RuntimeFolder(QString* problem)
+QString SingleInstance::RuntimeFolder(QString* problem, QString* passedOver)
 {
+    if (passedOver)
+        passedOver->clear();
+    // A runtime folder inherited from another user (after su) or shared with others is checked
+    // as the fallback is; the user's own variable may point through a link.
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && QDir(runtime).exists())
-        return runtime;
+    if (!runtime.isEmpty()) {
+        const QString why = FolderProblem(runtime, true);
+        if (why.isEmpty()) {
+            if (problem)
+                problem->clear();
+            return runtime;
+        }
+        if (passedOver)
+            *passedOver = why;
+    }
     QString why;
     const QString folder =
         CheckedFallbackFolder(QDir::tempPath() + QString("/vexmo-%1").arg(::getuid()), why);
@@ -69,21 +100,33 @@ QString SingleInstance::RuntimeFolder(QString* problem)
 
 bool SingleInstance::Acquire()
 {
-    QString problem;
-    const QString folder = RuntimeFolder(&problem);
+    QString problem, passedOver;
+    const QString folder = RuntimeFolder(&problem, &passedOver);
+    if (!passedOver.isEmpty())
+        std::fprintf(stderr, "vexmo: XDG_RUNTIME_DIR is not used: %s\n", qPrintable(passedOver));
     if (folder.isEmpty()) {
         std::fprintf(stderr, "vexmo: %s; running without the check for another running copy\n",
                      qPrintable(problem));
         lock_.reset();
         return true;
     }
-    lock_ = std::make_unique<QLockFile>(folder + "/" + kInstanceMutexName + ".lock");
+    const QString path = folder + "/" + kInstanceMutexName + ".lock";
+    lock_ = std::make_unique<QLockFile>(path);
     // A lock left by a crashed copy is taken over (QLockFile checks whether its owner still runs).
     lock_->setStaleLockTime(0);
+    errno = 0;
     if (lock_->tryLock(0))
         return true;
+    const int savedErrno = errno;
+    const QLockFile::LockError error = lock_->error();
     lock_.reset();
-    return false;
+    if (error == QLockFile::LockFailedError)
+        return false;   // another copy holds it
+    // Nobody holds it, and nobody will: waiting for it, or for a window to ask, would only end
+    // this start unheard.
+    std::fprintf(stderr, "vexmo: cannot take the lock %s: %s; running without the check for another running copy\n",
+                 qPrintable(path), qPrintable(LockErrorText(error, savedErrno)));
+    return true;
 }
 
 bool SingleInstance::SendBringForward(int timeoutMs)

@@ -3,9 +3,11 @@
 // after the main window class through which a second copy asks the first to come forward.
 //
 // Both live in $XDG_RUNTIME_DIR, or without it in /tmp/vexmo-<uid>, made with mode 0700. A
-// folder there that is not a directory of this user's own, or that others may write to, is not
-// used: another user could hold the lock or take the socket's name, and every start would end
-// silently. The program then says so on standard error and runs without the guard.
+// folder that is not a directory of this user's own, or that others may write to, is not used:
+// another user could hold the lock or take the socket's name, and every start would end
+// silently. $XDG_RUNTIME_DIR failing that (inherited through su, or shared) gives way to the
+// /tmp folder; when that fails too, the program says so on standard error and runs without the
+// guard. So does a lock that cannot be taken for any reason but another copy holding it.
 
 #include <QLocalServer>
 #include <QLockFile>
@@ -26,8 +28,10 @@ public:
     explicit SingleInstance(QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    // Takes the instance lock. False when another copy holds it. True without a lock when the
-    // runtime folder may not be trusted (see above): the copy runs unguarded.
+    // Takes the instance lock. False when another copy holds it. True without a lock, after a
+    // message on standard error, when no runtime folder may be trusted (see above) or the lock
+    // cannot be taken for another reason (a folder it may not write in): the copy runs
+    // unguarded.
     bool Acquire();
     // True once Acquire took the lock; false for a copy that runs unguarded.
     bool Guarded() const { return lock_ != nullptr; }
@@ -45,8 +49,9 @@ public:
     void StopListening();
 
     // The per-user folder holding the lock file and the socket, created when missing; empty
-    // when it may not be trusted, with the reason in *problem.
-    static QString RuntimeFolder(QString* problem = nullptr);
+    // when it may not be trusted, with the reason in *problem. *passedOver tells why
+    // $XDG_RUNTIME_DIR, when set, was not taken.
+    static QString RuntimeFolder(QString* problem = nullptr, QString* passedOver = nullptr);
 
 private:
     std::unique_ptr<QLockFile> lock_;

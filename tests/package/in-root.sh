@@ -81,15 +81,16 @@ wait_for 10 test -S "$socket"
 started=$(date +%s%N)
 as_user DISPLAY=$disp VEXMO_MOUSE_SIM="$socket" vexmo >/tmp/vexmo.log 2>&1 &
 vexmo=$!
-# A top-level window called vexmo that belongs to the process just started.
+# A top-level window of the process just started, titled "vexmo" or, with the simulated mouse,
+# "vexmo (simulated mouse)" (the first argument).
 window() {
-  local id
-  for id in $(xwininfo -display $disp -root -tree | awk '/"vexmo": \("vexmo" "vexmo"\)/ {print $1}'); do
+  local id title=${1:-vexmo}
+  for id in $(xwininfo -display $disp -root -tree | grep -F "\"$title\": (\"vexmo\" \"vexmo\")" | awk '{print $1}'); do
     xprop -display $disp -id "$id" _NET_WM_PID | grep -q "= $vexmo\$" && return 0
   done
   return 1
 }
-check "vexmo's window appears" wait_for 30 window
+check "vexmo's window appears, saying that the mouse is simulated" wait_for 30 window "vexmo (simulated mouse)"
 echo "measure window: $((($(date +%s%N) - started) / 1000000)) ms from start to the mapped window"
 check "first run: the language files are copied" test -s "$data/config/Lan_EN.txt"
 check "first run: the settings files are there" wait_for 10 test -s "$data/config/LanSetting.ini"

@@ -9,6 +9,7 @@
 #include "sim_test_util.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -17,9 +18,13 @@
 #include <future>
 #include <map>
 #include <vector>
+#include <atomic>
+#include <grp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -107,6 +112,76 @@ private:
     std::thread accepter_;
     std::vector<std::thread> connections_;
 };
+
+// A stand-in simulator that hands each connection to a function of the test, with a flag that
+// tells it to stop; the connection ends when the function returns.
+class FakeSim {
+public:
+    FakeSim(const std::string& path, std::function<void(SimLineSocket&, const std::atomic<bool>&)> serve)
+        : serve_(std::move(serve))
+    {
+        listen_ = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::strcpy(addr.sun_path, path.c_str());
+        if (bind(listen_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(listen_, 8) != 0)
+            ADD_FAILURE() << "the fake simulator cannot listen";
+        accepter_ = std::thread([this] {
+            for (;;) {
+                const int fd = accept(listen_, nullptr, nullptr);
+                if (fd < 0)
+                    return;
+                connections_.emplace_back([this, fd] {
+                    SimLineSocket conn(fd);
+                    serve_(conn, stop_);
+                });
+            }
+        });
+    }
+    ~FakeSim() { Stop(); }
+    // Ends every connection's function (they look at the flag) and the accepting.
+    void Stop()
+    {
+        if (stop_.exchange(true))
+            return;
+        shutdown(listen_, SHUT_RDWR);
+        accepter_.join();
+        close(listen_);
+        for (std::thread& t : connections_)
+            t.join();
+    }
+
+private:
+    std::function<void(SimLineSocket&, const std::atomic<bool>&)> serve_;
+    std::atomic<bool> stop_{false};
+    int listen_ = -1;
+    std::thread accepter_;
+    std::vector<std::thread> connections_;
+};
+
+// The uid and gid of the other user of the two-user tests.
+constexpr uid_t kOtherUser = 65534;
+
+// Runs fn in a child process that has become kOtherUser; returns the child's pid.
+pid_t ForkAsOtherUser(const std::function<int()>& fn)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (setgroups(0, nullptr) != 0 || setresgid(kOtherUser, kOtherUser, kOtherUser) != 0 ||
+            setresuid(kOtherUser, kOtherUser, kOtherUser) != 0)
+            _exit(90);
+        _exit(fn());
+    }
+    return pid;
+}
+
+int ExitCodeOf(pid_t pid)
+{
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid)
+        return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
 
 } // namespace
 
@@ -494,5 +569,313 @@ TEST_F(SimSocketTest, ShortAnswersLeaveNothingOfTheBufferBehind)
         expected[0] = c.first;
         expected[1] = c.second;
         EXPECT_EQ(buffer, expected);
+    }
+}
+
+TEST_F(SimSocketTest, SocketFileIsPrivateWhateverTheUmask)
+{
+    const mode_t before = umask(0);
+    StartServer();
+    // The process's mask is back as Start found it.
+    EXPECT_EQ(umask(before), 0u);
+    struct stat st{};
+    ASSERT_EQ(lstat(path_.c_str(), &st), 0);
+    ASSERT_TRUE(S_ISSOCK(st.st_mode));
+    EXPECT_EQ(st.st_mode & 077, 0u) << std::oct << (st.st_mode & 07777);
+}
+
+class SimSocketTwoUsers : public SimSocketTest {
+protected:
+    void SetUp() override
+    {
+        if (geteuid() != 0)
+            GTEST_SKIP() << "a second user needs root to become it";
+        SimSocketTest::SetUp();
+        // The other user may pass through the test's folder, and owns a folder in it.
+        ASSERT_EQ(chmod(dir_.c_str(), 0711), 0);
+        otherDir_ = dir_ + "/other";
+        ASSERT_EQ(mkdir(otherDir_.c_str(), 0700), 0);
+        ASSERT_EQ(chown(otherDir_.c_str(), kOtherUser, kOtherUser), 0);
+    }
+    std::string otherDir_;
+};
+
+TEST_F(SimSocketTwoUsers, ClientRefusesASimulatorOfAnotherUser)
+{
+    // The other user serves a simulator where ours is expected.
+    const std::string path = otherDir_ + "/sim.sock";
+    int ready[2], hold[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(hold), 0);
+    const pid_t child = ForkAsOtherUser([&] {
+        close(ready[0]);
+        close(hold[1]);
+        SimMouse mouse;
+        SimServer server(mouse, path);
+        if (!server.Start())
+            return 3;
+        (void)!write(ready[1], "r", 1);
+        char c;
+        // Until the test closes its end.
+        (void)!read(hold[0], &c, 1);
+        server.Stop();
+        return 0;
+    });
+    ASSERT_GT(child, 0);
+    close(ready[1]);
+    close(hold[0]);
+    char said = 0;
+    const bool served = read(ready[0], &said, 1) == 1;
+    close(ready[0]);
+
+    if (served) {
+        testing::internal::CaptureStderr();
+        SimSocketBackend backend(path);
+        EXPECT_TRUE(backend.EnumerateInterfaces().empty());
+        EXPECT_TRUE(backend.ListInterfaces().empty());
+        EXPECT_EQ(backend.Open("sim:cable/feature"), nullptr);
+        SimWatch watch;
+        EXPECT_FALSE(watch.Connect(path, 1000));
+        const std::string told = testing::internal::GetCapturedStderr();
+        EXPECT_NE(told.find("refusing the simulated mouse at " + path), std::string::npos) << told;
+        EXPECT_NE(told.find("uid " + std::to_string(kOtherUser)), std::string::npos) << told;
+
+        SimLineSocket conn;
+        std::string error;
+        bool refused = false;
+        EXPECT_FALSE(conn.Connect(path, 1000, &error, &refused));
+        EXPECT_TRUE(refused) << error;
+        // Our own simulator does not replace it either.
+        SimMouse mine;
+        SimServer second(mine, path);
+        EXPECT_FALSE(second.Start(&error));
+        EXPECT_NE(error.find("another user"), std::string::npos) << error;
+    }
+    close(hold[1]);
+    EXPECT_EQ(ExitCodeOf(child), 0);
+    ASSERT_TRUE(served) << "the other user's simulator did not start";
+}
+
+TEST_F(SimSocketTwoUsers, SimulatorRefusesAClientOfAnotherUser)
+{
+    StartServer();
+    // Even when the socket file lets everybody in.
+    ASSERT_EQ(chmod(path_.c_str(), 0666), 0);
+    // The other user connects without any check of its own, as a hostile client would.
+    const std::string path = path_;
+    const pid_t child = ForkAsOtherUser([&] {
+        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::strcpy(addr.sun_path, path.c_str());
+        if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0)
+            return 2;
+        SimLineSocket conn(fd);
+        std::string reply;
+        if (conn.SendLine("enum", 3000) && conn.ReadLine(reply, 3000) && reply.rfind("ok", 0) == 0)
+            return 1;   // served
+        return 0;
+    });
+    ASSERT_GT(child, 0);
+    EXPECT_EQ(ExitCodeOf(child), 0) << "1: the other user was served, 2: it could not even connect";
+    // Our own user is still served.
+    EXPECT_FALSE(SimSocketBackend(path_).EnumerateInterfaces().empty());
+}
+
+TEST_F(SimSocketTest, LinesLongerThanTheLimitEndTheConnection)
+{
+    // Replies of the given length (the whole line, "ok " included) to every request.
+    struct Case {
+        const char* what;
+        size_t length;
+        bool taken;
+    } cases[] = {
+        {"a line of the limit", kSimMaxLine, true},
+        {"one byte more", kSimMaxLine + 1, false},
+        {"a megabyte", 1 << 20, false},
+    };
+    // "<first> <hex>" of exactly `length` bytes; two spaces keep the hex of even length.
+    auto line = [](const std::string& first, size_t length) {
+        const std::string gap = (length - first.size()) % 2 == 0 ? "  " : " ";
+        return first + gap + std::string(length - first.size() - gap.size(), 'a');
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(path_);
+        const std::string reply = line("ok", c.length);
+        const std::string arrival = line("arrival", c.length);
+        FakeSim sim(path_, [&](SimLineSocket& conn, const std::atomic<bool>&) {
+            std::string request;
+            while (conn.ReadLine(request, 3000)) {
+                const std::string cmd = request.substr(0, request.find(' '));
+                const std::string answer = cmd == "open"         ? "ok 1"
+                                           : cmd == "attach"     ? "ok"
+                                           : cmd == "attributes" ? "ok 248a 5b2e 0100"
+                                           : cmd == "watch"      ? "ok\n" + arrival
+                                                                 : reply;
+                if (!conn.SendLine(answer, 3000))
+                    return;
+            }
+        });
+        SimSocketBackend backend(path_, 3000);
+        const auto listed = backend.EnumerateInterfaces();
+        EXPECT_EQ(listed.size(), c.taken ? 1u : 0u);
+
+        auto device = backend.Open("sim:cable/feature");
+        ASSERT_NE(device, nullptr);
+        SimReport buffer = IdentityQuery(1);
+        EXPECT_EQ(device->GetFeature(buffer.data(), buffer.size()), c.taken);
+        // A line too long ended the connection: the next call fails at once instead of
+        // reading the rest of it as its answer.
+        HidAttributes a;
+        EXPECT_EQ(device->GetAttributes(a), c.taken);
+        EXPECT_EQ(device->Read(buffer.data(), buffer.size()), c.taken);
+
+        SimWatch watch;
+        ASSERT_TRUE(watch.Connect(path_, 3000));
+        SimDeviceEvent event;
+        EXPECT_EQ(watch.Next(event, 3000), c.taken);
+        SimWatch drained;
+        ASSERT_TRUE(drained.Connect(path_, 3000));
+        std::vector<SimDeviceEvent> events;
+        bool ended = false;
+        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        while (events.empty() && !ended && std::chrono::steady_clock::now() < deadline) {
+            pollfd p{drained.Fd(), POLLIN, 0};
+            poll(&p, 1, 100);
+            for (auto& e : drained.Drain(&ended))
+                events.push_back(e);
+        }
+        EXPECT_EQ(events.size(), c.taken ? 1u : 0u);
+        EXPECT_EQ(ended, !c.taken);
+    }
+}
+
+TEST_F(SimSocketTest, RepliesLaterThanTheLimitFailInTime)
+{
+    constexpr int kLimitMs = 150;
+    // The simulator answers each request, but only after four times the limit, or a byte at a
+    // time over the same span.
+    struct Case {
+        const char* what;
+        bool trickle;
+    } cases[] = {{"late", false}, {"trickled", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(path_);
+        std::atomic<bool> openAtOnce = true;
+        // Each answer is one the client would take, had it come in time.
+        const std::map<std::string, std::string> answers = {
+            {"enum", "ok sim:a"}, {"list", "ok sim:a 248a 5b2e"}, {"open", "ok 1"},
+            {"get-feature", "ok 0c01"}, {"watch", "ok"}, {"attributes", "ok 248a 5b2e 0100"}};
+        FakeSim sim(path_, [&](SimLineSocket& conn, const std::atomic<bool>& stop) {
+            std::string line;
+            while (conn.ReadLine(line, 3000)) {
+                const std::string cmd = line.substr(0, line.find(' '));
+                const auto known = answers.find(cmd);
+                const std::string answer = known == answers.end() ? "err unknown" : known->second;
+                if (cmd == "open" && openAtOnce) {
+                    conn.SendLine(answer, 1000);
+                    continue;
+                }
+                const std::string text = answer + "\n";
+                const auto step = std::chrono::milliseconds(4 * kLimitMs) / (c.trickle ? text.size() : 1);
+                for (size_t i = 0; i < text.size() && !stop; i += c.trickle ? 1 : text.size()) {
+                    std::this_thread::sleep_for(step);
+                    send(conn.Fd(), text.data() + i, c.trickle ? 1 : text.size(), MSG_NOSIGNAL);
+                }
+            }
+        });
+        SimSocketBackend backend(path_, kLimitMs);
+        auto device = backend.Open("sim:cable/feature");
+        ASSERT_NE(device, nullptr);
+        openAtOnce = false;
+        const std::pair<const char*, std::function<bool()>> calls[] = {
+            {"enum", [&] { return !backend.EnumerateInterfaces().empty(); }},
+            {"list", [&] { return !backend.ListInterfaces().empty(); }},
+            {"open", [&] { return backend.Open("sim:cable/input") != nullptr; }},
+            {"get-feature", [&] { SimReport r = IdentityQuery(1); return device->GetFeature(r.data(), r.size()); }},
+            {"watch", [&] { SimWatch w; return w.Connect(path_, kLimitMs); }},
+        };
+        for (const auto& [what, call] : calls) {
+            const auto start = std::chrono::steady_clock::now();
+            EXPECT_FALSE(call()) << what;
+            // Over before the answer could have come.
+            EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3 * kLimitMs)) << what;
+        }
+        // The late answer to get-feature is not taken for the answer of the next call.
+        HidAttributes a;
+        EXPECT_FALSE(device->GetAttributes(a));
+        sim.Stop();
+    }
+}
+
+TEST_F(SimSocketTest, LinesThatAreNoEventDoNotKeepAWatchPastItsLimit)
+{
+    FakeSim sim(path_, [](SimLineSocket& conn, const std::atomic<bool>& stop) {
+        std::string line;
+        if (!conn.ReadLine(line, 3000) || !conn.SendLine("ok", 1000))
+            return;
+        while (!stop && conn.SendLine("noise", 1000))
+            std::this_thread::sleep_for(20ms);
+    });
+    SimWatch watch;
+    ASSERT_TRUE(watch.Connect(path_, 3000));
+    auto next = std::async(std::launch::async, [&] {
+        SimDeviceEvent event;
+        return watch.Next(event, 200);
+    });
+    const bool inTime = next.wait_for(3s) == std::future_status::ready;
+    sim.Stop();   // ends a Next that would not end by itself
+    EXPECT_TRUE(inTime);
+    EXPECT_FALSE(next.get());
+}
+
+TEST_F(SimSocketTest, DrainTakesABoundedShareOfAnEndlessStream)
+{
+    // A simulator that sends events without end must not keep the UI thread in Drain.
+    const std::string event = "arrival sim:cable/mouse\n";
+    FakeSim sim(path_, [&](SimLineSocket& conn, const std::atomic<bool>& stop) {
+        std::string line;
+        if (!conn.ReadLine(line, 3000) || !conn.SendLine("ok", 1000))
+            return;
+        std::string block;
+        while (block.size() < 256 * 1024)
+            block += event;
+        // Whole events, as fast as the socket takes them, until the test is over.
+        size_t at = 0;
+        while (!stop) {
+            pollfd p{conn.Fd(), POLLOUT, 0};
+            if (poll(&p, 1, 50) <= 0)
+                continue;
+            const ssize_t n = send(conn.Fd(), block.data() + at, block.size() - at, MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n < 0 && errno != EAGAIN && errno != EINTR)
+                return;
+            if (n > 0)
+                at = (at + size_t(n)) % block.size();
+        }
+    });
+    SimWatch watch;
+    ASSERT_TRUE(watch.Connect(path_, 3000));
+    pollfd p{watch.Fd(), POLLIN, 0};
+    ASSERT_EQ(poll(&p, 1, 3000), 1);
+    // The first Drain also takes what came along with the watch's own answer; the second one
+    // starts from a clean slate.
+    auto drained = std::async(std::launch::async, [&] {
+        bool ended = false;
+        watch.Drain(&ended);
+        pollfd again{watch.Fd(), POLLIN, 0};
+        poll(&again, 1, 3000);
+        const size_t taken = watch.Drain(&ended).size();
+        return std::make_pair(taken, ended);
+    });
+    const bool inTime = drained.wait_for(2s) == std::future_status::ready;
+    sim.Stop();   // ends a Drain that would not end by itself
+    EXPECT_TRUE(inTime);
+    const auto [taken, ended] = drained.get();
+    if (inTime) {
+        EXPECT_FALSE(ended);
+        EXPECT_GT(taken, 0u);
+        EXPECT_LE(taken, kSimMaxLine / event.size() + 1);
     }
 }

@@ -88,6 +88,8 @@ public:
     // The work areas of the desktop's screens (screen coordinates); empty: one screen, the
     // w x h of Start, at the origin.
     std::vector<QRect> workAreas;
+    // The window is told that its mouse is the simulated one.
+    bool simulatedMouse = false;
 
     explicit MainWindowRig(const char* needPassword = "0") { Reset(needPassword); }
 
@@ -113,6 +115,7 @@ public:
         duringProgress = nullptr;
         seeDialog = nullptr;
         workAreas.clear();
+        simulatedMouse = false;
         if (needPassword)
             WriteSettings(needPassword);
     }
@@ -155,6 +158,7 @@ public:
         services.ScreenWidth = w;
         services.ScreenHeight = h;
         services.DpiRatio = 1.0f;
+        services.SimulatedMouse = simulatedMouse;
         services.WorkAreaAt = [this, w, h](const QPoint& point) {
             for (const QRect& area : workAreas) {
                 if (area.contains(point))

@@ -1,5 +1,6 @@
-// The single-instance guard's folder when there is no XDG_RUNTIME_DIR: made private, and not
-// used when it may be another user's.
+// The single-instance guard's folder: XDG_RUNTIME_DIR when it is the user's own, else a private
+// folder in /tmp, and not used when that may be another user's; a lock that cannot be taken for
+// another reason than a running copy leaves the copy to run unguarded.
 
 #include "platform/single_instance.h"
 #include "stderr_capture.h"
@@ -10,7 +11,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstdio>
+
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace vexmo;
@@ -112,6 +117,95 @@ private slots:
         QVERIFY(!QFile::exists(LockFile()));
         QVERIFY(!QFile::exists(tmp_->path() + "/mine/" + kInstanceMutexName + ".lock"));
         QVERIFY(!QFile::exists(tmp_->path() + "/mine/" + kMainWindowClass));
+    }
+
+    void runtimeFolderThatMayBeAnotherUsersGivesWayToTheFallback_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("writable by the group") << "group" << "others may write";
+        QTest::newRow("writable by others") << "open" << "others may write";
+        QTest::newRow("another user's, as after su") << "foreign" << "another user";
+        QTest::newRow("a file") << "file" << "not a directory";
+        QTest::newRow("missing") << "missing" << "cannot look at";
+    }
+
+    void runtimeFolderThatMayBeAnotherUsersGivesWayToTheFallback()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        const QString run = tmp_->path() + "/run";
+        const QByteArray runPath = QFile::encodeName(run);
+        if (kind == "file") {
+            QFile file(run);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        } else if (kind != "missing") {
+            QCOMPARE(::mkdir(runPath.constData(), 0700), 0);
+            if (kind == "group")
+                QCOMPARE(::chmod(runPath.constData(), 0770), 0);
+            if (kind == "open")
+                QCOMPARE(::chmod(runPath.constData(), 01777), 0);
+            if (kind == "foreign") {
+                if (::getuid() != 0)
+                    QSKIP("handing a folder to another user needs root");
+                QCOMPARE(::chown(runPath.constData(), 65534, 65534), 0);
+            }
+        }
+        qputenv("XDG_RUNTIME_DIR", runPath);
+
+        StderrCapture err;
+        SingleInstance first;
+        QVERIFY(first.Acquire());
+        QVERIFY(first.Guarded());
+        SingleInstance second;
+        QVERIFY2(!second.Acquire(), "the fallback guards as the runtime folder would");
+        QVERIFY(QFile::exists(LockFile()));
+        QVERIFY(!QFile::exists(run + "/" + kInstanceMutexName + ".lock"));
+        const QString text = QString::fromLocal8Bit(err.Text());
+        QVERIFY2(text.contains("XDG_RUNTIME_DIR") && text.contains(run) && text.contains(reason),
+                 qPrintable(text));
+        qunsetenv("XDG_RUNTIME_DIR");
+    }
+
+    void lockThatCannotBeTakenLeavesTheCopyUnguarded()
+    {
+        // A runtime folder of the user's own, private, that it may not write in.
+        const QString run = tmp_->path() + "/run";
+        const QByteArray runPath = QFile::encodeName(run);
+        QCOMPARE(::mkdir(runPath.constData(), 0500), 0);
+        qputenv("XDG_RUNTIME_DIR", runPath);
+
+        // Root writes anywhere: as root, the copy runs as another user, in a folder of its own.
+        const bool asOther = ::geteuid() == 0;
+        if (asOther) {
+            QCOMPARE(::chmod(QFile::encodeName(tmp_->path()).constData(), 0711), 0);
+            QCOMPARE(::chown(runPath.constData(), 65534, 65534), 0);
+        }
+        StderrCapture err;
+        const pid_t child = asOther ? ::fork() : 0;
+        int outcome = -1;   // 0 unguarded, 1 ended as a second copy would, 2 guarded
+        if (child == 0) {
+            if (asOther && (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0 ||
+                            ::setresuid(65534, 65534, 65534) != 0))
+                ::_exit(90);
+            SingleInstance copy;
+            outcome = !copy.Acquire() ? 1 : copy.Guarded() ? 2 : 0;
+            if (asOther) {
+                std::fflush(stderr);
+                ::_exit(outcome);
+            }
+        } else {
+            int status = 0;
+            QCOMPARE(::waitpid(child, &status, 0), child);
+            outcome = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+        const QString text = QString::fromLocal8Bit(err.Text());
+        QVERIFY2(outcome == 0, qPrintable(QString("outcome %1: %2").arg(outcome).arg(text)));
+        QVERIFY2(text.contains("cannot take the lock") && text.contains(run) &&
+                     text.contains("permission") && text.contains("running without the check"),
+                 qPrintable(text));
+        QVERIFY2(!text.contains("XDG_RUNTIME_DIR is not used"), qPrintable(text));
+        qunsetenv("XDG_RUNTIME_DIR");
     }
 
     void runtimeFolderIsUsedWhenSet()

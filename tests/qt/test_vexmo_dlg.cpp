@@ -155,6 +155,29 @@ private slots:
         QCOMPARE(LanguageTexts[0], std::u16string(u"中文"));
     }
 
+    void titleSaysWhenTheMouseIsSimulated_data()
+    {
+        QTest::addColumn<QByteArray>("locale");
+        QTest::addColumn<bool>("simulated");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("English, simulated") << QByteArray("en_US.UTF-8") << true << "vexmo (simulated mouse)";
+        QTest::newRow("Chinese, simulated") << QByteArray("zh_CN.UTF-8") << true << "vexmo (模拟鼠标)";
+        QTest::newRow("English, the real mouse") << QByteArray("en_US.UTF-8") << false << "vexmo";
+        QTest::newRow("Chinese, the real mouse") << QByteArray("zh_CN.UTF-8") << false << "vexmo";
+    }
+
+    void titleSaysWhenTheMouseIsSimulated()
+    {
+        QFETCH(QByteArray, locale);
+        QFETCH(bool, simulated);
+        QFETCH(QString, title);
+        qputenv("LC_ALL", locale);
+        rig_.simulatedMouse = simulated;
+        auto dlg = Start(nullptr);
+        // What the task bar shows: the top-level window's title.
+        QCOMPARE(dlg->window()->windowTitle(), title);
+    }
+
     void dataFolderWithoutConfigGetsIt()
     {
         QDir().mkpath(Data());

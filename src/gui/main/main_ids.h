@@ -108,6 +108,8 @@ inline constexpr int kTextNoMouseSettings = 287;
 inline constexpr int kTextMouseSettingsFailed = 288;
 // The macro library could not be saved when the manager closed.
 inline constexpr int kTextLibraryNotSaved = 300;
+// Added to the window's title while the mouse is the simulated one.
+inline constexpr int kTextSimulatedMouse = 474;
 // A damaged file of the user's was kept aside and replaced by defaults at start.
 inline constexpr int kTextFilesKeptAside = 475;
 

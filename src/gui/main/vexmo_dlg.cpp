@@ -120,7 +120,8 @@ bool CVexmoDlg::OnInitDialog()
     // A start with the stored sensor runs no sensor change, which is where the header would
     // otherwise appear.
     ShowLiftOffHeader();
-    setWindowTitle(QStringLiteral("vexmo"));
+    setWindowTitle(services_.SimulatedMouse ? QStringLiteral("vexmo (%1)").arg(Text(kTextSimulatedMouse))
+                                            : QStringLiteral("vexmo"));
     PlaceWindow();
 
     ClearOpenDialogTable();

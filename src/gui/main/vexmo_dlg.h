@@ -52,6 +52,9 @@ struct MainWindowServices {
     std::function<QRect(const QPoint&)> WorkAreaAt;
     // Runs a dialog modally and returns its result; exec() when not set.
     std::function<int(QDialog&)> RunModal;
+    // The mouse is vexmo-mouse-sim's (VEXMO_MOUSE_SIM): the title says so, so that a window
+    // talking to a simulator is never taken for one that configures the real mouse.
+    bool SimulatedMouse = false;
 
     // ---- profile files, tray icon, desktop notifications ----
     // Asks for a profile file to import or a name to export under; an empty answer is a cancel.

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <poll.h>
+#include <set>
 #include <sys/socket.h>
 
 namespace vexmo {
@@ -20,6 +23,32 @@ std::optional<std::vector<std::string>> OkWords(const std::string& reply)
     words.erase(words.begin());
     return words;
 }
+
+// Connects to the simulator; a simulator of another user is refused, and that is said on
+// standard error, once per socket in a run: otherwise it would look like a mouse that is simply
+// not there.
+bool ConnectToSim(SimLineSocket& conn, const std::string& socketPath, int timeoutMs,
+                  std::string* error = nullptr)
+{
+    std::string why;
+    bool refused = false;
+    if (conn.Connect(socketPath, timeoutMs, &why, &refused))
+        return true;
+    if (refused) {
+        static std::mutex toldMutex;
+        static std::set<std::string> told;
+        std::lock_guard lock(toldMutex);
+        if (told.insert(socketPath).second)
+            std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, why.c_str());
+    }
+    if (error)
+        *error = why;
+    return false;
+}
+
+// Events are taken at most this many bytes at a time, so that a simulator that sends without
+// end cannot keep the UI thread in Drain: what is left wakes the poll again.
+constexpr size_t kDrainBytes = kSimMaxLine;
 
 bool ParseNumber(const std::string& text, int base, unsigned long max, unsigned long& out)
 {
@@ -97,7 +126,7 @@ public:
             // blocked Read does not hold up the feature calls.
             SimLineSocket conn;
             std::string reply;
-            if (!conn.Connect(socketPath_, timeoutMs_) ||
+            if (!ConnectToSim(conn, socketPath_, timeoutMs_) ||
                 !conn.Request("attach " + token_, reply, timeoutMs_) || reply != "ok")
                 return false;
             std::lock_guard lock(cancelMutex_);
@@ -110,8 +139,10 @@ public:
             if (cancelled_)
                 return false;
         }
+        // The report may take as long as the mouse's user likes, but not more than a line: a
+        // longer one ends the reading connection.
         std::string reply;
-        if (!reader_.SendLine("read", timeoutMs_) || !reader_.ReadLine(reply, -1))
+        if (!reader_.SendLine("read", timeoutMs_) || !reader_.ReadLine(reply, -1, kSimMaxLine))
             return false;
         auto words = OkWords(reply);
         return words && words->size() == 1 && CopyHex((*words)[0], data, len);
@@ -129,11 +160,10 @@ private:
     {
         std::lock_guard lock(connMutex_);
         std::string reply;
-        if (!conn_.Request(request, reply, timeoutMs_)) {
-            // A half-read reply would put every later answer out of step.
-            conn_.Shutdown();
+        // A reply that is late or too long ends the connection (Request), and every later call
+        // on this device then fails at once.
+        if (!conn_.Request(request, reply, timeoutMs_))
             return std::nullopt;
-        }
         return OkWords(reply);
     }
 
@@ -173,7 +203,7 @@ std::vector<std::string> SimSocketBackend::EnumerateInterfaces()
 {
     SimLineSocket conn;
     std::string reply;
-    if (!conn.Connect(socketPath_, timeoutMs_) || !conn.Request("enum", reply, timeoutMs_))
+    if (!ConnectToSim(conn, socketPath_, timeoutMs_) || !conn.Request("enum", reply, timeoutMs_))
         return {};
     auto words = OkWords(reply);
     return words ? *words : std::vector<std::string>{};
@@ -183,7 +213,7 @@ std::vector<HidListedInterface> SimSocketBackend::ListInterfaces()
 {
     SimLineSocket conn;
     std::string reply;
-    if (!conn.Connect(socketPath_, timeoutMs_) || !conn.Request("list", reply, timeoutMs_))
+    if (!ConnectToSim(conn, socketPath_, timeoutMs_) || !conn.Request("list", reply, timeoutMs_))
         return {};
     auto words = OkWords(reply);
     if (!words || words->size() % 3 != 0)
@@ -208,7 +238,8 @@ std::unique_ptr<HidDevice> SimSocketBackend::Open(const std::string& path, HidOp
         return nullptr;
     SimLineSocket conn;
     std::string reply;
-    if (!conn.Connect(socketPath_, timeoutMs_) || !conn.Request("open " + path, reply, timeoutMs_))
+    if (!ConnectToSim(conn, socketPath_, timeoutMs_) ||
+        !conn.Request("open " + path, reply, timeoutMs_))
         return nullptr;
     auto words = OkWords(reply);
     if (!words || words->size() != 1) {
@@ -224,7 +255,7 @@ std::unique_ptr<HidDevice> SimSocketBackend::Open(const std::string& path, HidOp
 bool SimWatch::Connect(const std::string& socketPath, int timeoutMs, std::string* error)
 {
     std::string reply;
-    if (!socket_.Connect(socketPath, timeoutMs, error))
+    if (!ConnectToSim(socket_, socketPath, timeoutMs, error))
         return false;
     if (!socket_.Request("watch", reply, timeoutMs) || reply != "ok") {
         if (error)
@@ -247,11 +278,20 @@ bool SimWatch::Parse(const std::string& line, SimDeviceEvent& event)
 
 bool SimWatch::Next(SimDeviceEvent& event, int timeoutMs)
 {
+    // One limit for the whole wait: lines that are no event do not start it again.
+    using SteadyClock = std::chrono::steady_clock;
+    const auto deadline = SteadyClock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
     std::string line;
-    while (socket_.ReadLine(line, timeoutMs))
+    for (;;) {
+        int left = -1;
+        if (timeoutMs >= 0)
+            left = int(std::max<int64_t>(
+                0, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now()).count()));
+        if (!socket_.ReadLine(line, left))
+            return false;
         if (Parse(line, event))
             return true;
-    return false;
+    }
 }
 
 std::vector<SimDeviceEvent> SimWatch::Drain(bool* ended)
@@ -259,28 +299,21 @@ std::vector<SimDeviceEvent> SimWatch::Drain(bool* ended)
     std::vector<SimDeviceEvent> events;
     if (ended)
         *ended = false;
-    if (!socket_.IsOpen()) {
-        if (ended)
-            *ended = true;
-        return events;
-    }
+    const SimLineSocket::Intake intake =
+        socket_.IsOpen() ? socket_.ReceiveAvailable(kDrainBytes) : SimLineSocket::Intake::Ended;
+    // Only whole lines already taken: ReadLine does not touch the socket for them.
     std::string line;
-    for (;;) {
-        if (!socket_.ReadLine(line, 0)) {
-            // A timeout of 0 with nothing to read is not the end; a closed peer is.
-            char c;
-            ssize_t n = recv(socket_.Fd(), &c, 1, MSG_PEEK | MSG_DONTWAIT);
-            if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
-                socket_.Close();
-                if (ended)
-                    *ended = true;
-            }
-            return events;
-        }
+    while (socket_.HasBufferedLine() && socket_.ReadLine(line, 0)) {
         SimDeviceEvent e;
         if (Parse(line, e))
             events.push_back(e);
     }
+    if (intake == SimLineSocket::Intake::Ended) {
+        socket_.Close();
+        if (ended)
+            *ended = true;
+    }
+    return events;
 }
 
 } // namespace vexmo

@@ -12,8 +12,10 @@
 namespace vexmo {
 
 // Every call makes or uses its own connection, so a blocked Read holds up nothing else. A
-// simulator that is gone or does not answer within timeoutMs makes calls fail; only Read
-// waits without limit, until a report, an unplug, CancelRead or the end of the connection.
+// simulator that is gone, run by another user (said on standard error), or does not answer
+// within timeoutMs makes calls fail; only Read waits without limit, until a report, an unplug,
+// CancelRead or the end of the connection. A line longer than kSimMaxLine, or a reply that
+// misses the limit, ends the connection it came on.
 class SimSocketBackend : public HidBackend {
 public:
     explicit SimSocketBackend(std::string socketPath, int timeoutMs = 3000);
@@ -44,8 +46,9 @@ public:
     // Waits for the next event (timeoutMs < 0: without limit). False on timeout, when the
     // connection has ended, or after Interrupt.
     bool Next(SimDeviceEvent& event, int timeoutMs = -1);
-    // The events that have arrived, without waiting. *ended is set when the simulator has
-    // gone; the watch is then closed.
+    // The events that have arrived, without waiting, taking at most about kSimMaxLine bytes
+    // from the socket (what is left keeps Fd() readable). *ended is set when the simulator has
+    // gone or sent a line too long; the watch is then closed.
     std::vector<SimDeviceEvent> Drain(bool* ended = nullptr);
     // Makes a blocked Next return false; safe from any thread.
     void Interrupt() { socket_.Shutdown(); }

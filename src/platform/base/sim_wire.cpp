@@ -1,5 +1,6 @@
 #include "platform/base/sim_wire.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -123,9 +124,32 @@ SimLineSocket& SimLineSocket::operator=(SimLineSocket&& other) noexcept
     return *this;
 }
 
-bool SimLineSocket::Connect(const std::string& path, int timeoutMs, std::string* error)
+std::optional<uid_t> SimPeerUid(int fd)
+{
+    ucred cred{};
+    socklen_t len = sizeof cred;
+    if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || len != sizeof cred)
+        return std::nullopt;
+    return cred.uid;
+}
+
+bool SimPeerTrusted(int fd, std::string* why)
+{
+    const uid_t own = geteuid();
+    const std::optional<uid_t> peer = SimPeerUid(fd);
+    if (peer && *peer == own)
+        return true;
+    if (why)
+        *why = peer ? "it runs as uid " + std::to_string(*peer) + ", not as uid " + std::to_string(own)
+                    : std::string("its user cannot be told: ") + std::strerror(errno);
+    return false;
+}
+
+bool SimLineSocket::Connect(const std::string& path, int timeoutMs, std::string* error, bool* refused)
 {
     Close();
+    if (refused)
+        *refused = false;
     auto fail = [&](const std::string& message) {
         if (error)
             *error = message;
@@ -153,16 +177,27 @@ bool SimLineSocket::Connect(const std::string& path, int timeoutMs, std::string*
         if (soError != 0)
             return fail("cannot connect to " + path + ": " + std::strerror(soError));
     }
+    std::string why;
+    if (!SimPeerTrusted(fd_, &why)) {
+        if (refused)
+            *refused = true;
+        return fail("refusing the simulated mouse at " + path + ": " + why +
+                    "; another user may have put it there");
+    }
     return true;
 }
 
 bool SimLineSocket::SendLine(const std::string& line, int timeoutMs)
 {
+    const bool limited = timeoutMs >= 0;
+    return SendLineBy(line, limited, SteadyClock::now() + std::chrono::milliseconds(limited ? timeoutMs : 0));
+}
+
+bool SimLineSocket::SendLineBy(const std::string& line, bool limited, SteadyClock::time_point deadline)
+{
     if (fd_ < 0)
         return false;
     const std::string data = line + '\n';
-    const bool limited = timeoutMs >= 0;
-    const auto deadline = SteadyClock::now() + std::chrono::milliseconds(limited ? timeoutMs : 0);
     size_t sent = 0;
     while (sent < data.size()) {
         ssize_t n = send(fd_, data.data() + sent, data.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
@@ -189,23 +224,32 @@ bool SimLineSocket::HasBufferedLine() const
 
 bool SimLineSocket::ReadLine(std::string& line, int timeoutMs, size_t maxLength)
 {
+    const bool limited = timeoutMs >= 0;
+    return ReadLineBy(line, limited, SteadyClock::now() + std::chrono::milliseconds(limited ? timeoutMs : 0),
+                      maxLength);
+}
+
+bool SimLineSocket::ReadLineBy(std::string& line, bool limited, SteadyClock::time_point deadline,
+                               size_t maxLength)
+{
     if (fd_ < 0)
         return false;
-    const bool limited = timeoutMs >= 0;
-    const auto deadline = SteadyClock::now() + std::chrono::milliseconds(limited ? timeoutMs : 0);
     for (;;) {
         size_t end = buffer_.find('\n');
-        if (end != std::string::npos) {
-            if (end > maxLength)
-                return false;
+        if (end != std::string::npos && end <= maxLength) {
             line = buffer_.substr(0, end);
             buffer_.erase(0, end + 1);
             return true;
         }
-        if (buffer_.size() > maxLength)
+        if (end != std::string::npos || buffer_.size() > maxLength) {
+            Shutdown();
+            buffer_.clear();
             return false;
+        }
+        // Never more than the line may still hold, so that an endless line costs no memory.
         char chunk[4096];
-        ssize_t n = recv(fd_, chunk, sizeof chunk, MSG_DONTWAIT);
+        const size_t room = std::min(sizeof chunk, maxLength + 1 - buffer_.size());
+        ssize_t n = recv(fd_, chunk, room, MSG_DONTWAIT);
         if (n > 0) {
             buffer_.append(chunk, size_t(n));
             continue;
@@ -221,9 +265,43 @@ bool SimLineSocket::ReadLine(std::string& line, int timeoutMs, size_t maxLength)
     }
 }
 
+SimLineSocket::Intake SimLineSocket::ReceiveAvailable(size_t maxBytes)
+{
+    if (fd_ < 0)
+        return Intake::Ended;
+    size_t taken = 0;
+    while (taken < maxBytes) {
+        char chunk[4096];
+        ssize_t n = recv(fd_, chunk, std::min(sizeof chunk, maxBytes - taken), MSG_DONTWAIT);
+        if (n > 0) {
+            buffer_.append(chunk, size_t(n));
+            taken += size_t(n);
+            const size_t lastEnd = buffer_.rfind('\n');
+            const size_t open = lastEnd == std::string::npos ? buffer_.size() : buffer_.size() - lastEnd - 1;
+            if (open > kSimMaxLine) {
+                Shutdown();
+                buffer_.clear();
+                return Intake::Ended;
+            }
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            break;
+        return Intake::Ended;
+    }
+    return taken > 0 ? Intake::Some : Intake::Nothing;
+}
+
 bool SimLineSocket::Request(const std::string& line, std::string& reply, int timeoutMs)
 {
-    return SendLine(line, timeoutMs) && ReadLine(reply, timeoutMs);
+    const bool limited = timeoutMs >= 0;
+    const auto deadline = SteadyClock::now() + std::chrono::milliseconds(limited ? timeoutMs : 0);
+    if (SendLineBy(line, limited, deadline) && ReadLineBy(reply, limited, deadline, kSimMaxLine))
+        return true;
+    Shutdown();
+    return false;
 }
 
 void SimLineSocket::Shutdown()

@@ -21,7 +21,7 @@ namespace {
 constexpr int kCheckMs = 50;
 // A client that does not take its replies within this time is dropped.
 constexpr int kSendTimeoutMs = 5000;
-constexpr size_t kMaxRequest = 64 * 1024;
+constexpr size_t kMaxRequest = kSimMaxLine;
 
 } // namespace
 
@@ -70,16 +70,27 @@ bool SimServer::Start(std::string* error)
         if (!S_ISSOCK(st.st_mode))
             return fail(socketPath_ + " exists and is not a socket");
         SimLineSocket probe;
-        if (probe.Connect(socketPath_, 500))
+        std::string why;
+        bool refused = false;
+        if (probe.Connect(socketPath_, 500, &why, &refused))
             return fail("another simulator already serves " + socketPath_);
+        if (refused)
+            return fail("another user's process serves " + socketPath_ + ": " + why);
         unlink(socketPath_.c_str());
     }
 
     listenFd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (listenFd_ < 0)
         return fail(std::string("socket: ") + std::strerror(errno));
-    if (bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0)
-        return fail("cannot bind " + socketPath_ + ": " + std::strerror(errno));
+    // The socket file is made for our own user alone (connecting needs write permission on
+    // it): every report the program sends, its macros too, passes through here. The mask is
+    // the process's, so it is put back at once; the simulator binds before it starts a thread.
+    const mode_t oldMask = umask(077);
+    const int bound = bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    const int bindErrno = errno;
+    umask(oldMask);
+    if (bound != 0)
+        return fail("cannot bind " + socketPath_ + ": " + std::strerror(bindErrno));
     if (listen(listenFd_, 64) != 0)
         return fail(std::string("listen: ") + std::strerror(errno));
     if (pipe2(wakePipe_, O_CLOEXEC) != 0)
@@ -169,6 +180,17 @@ void SimServer::AcceptLoop()
         int fd = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0)
             continue;
+        // A socket file the user made reachable to others (or a folder that lets them in)
+        // still serves nobody but the user who started the simulator.
+        std::string why;
+        if (!SimPeerTrusted(fd, &why)) {
+            std::fprintf(stderr, "vexmo-mouse-sim: refused a connection on %s: %s\n",
+                         socketPath_.c_str(), why.c_str());
+            const std::string text = "err refused: this simulator serves its own user only\n";
+            (void)!send(fd, text.data(), text.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+            close(fd);
+            continue;
+        }
         ReapFinished();
         auto conn = std::make_unique<Connection>();
         conn->socket = SimLineSocket(fd);
