@@ -254,7 +254,7 @@ void CVexmoDlg::StartReportWriter()
         // The writer went idle a moment ago; by the time this runs an apply may have queued more
         // (its sent copies no longer in doubt, its reports not gone yet). The writer says idle
         // again once those have gone.
-        if (writer_->Pending() != 0)
+        if (writer_ && writer_->Pending() != 0)
             return;
         // Everything the last run left unsent has gone now, and the mouse took it.
         if (!SentCopiesInDoubt() && !destroyed_)
