@@ -371,7 +371,7 @@ constexpr IndexRange kUsedIndexes[] = {
     {60, 68},   {75, 80},   {85, 93},   {100, 100}, {140, 147}, {150, 152}, {155, 156}, {170, 176},
     {180, 180}, {190, 210}, {220, 225}, {232, 239}, {241, 243}, {245, 267}, {270, 274},
     {280, 288},
-    {300, 301}, {470, 471},
+    {300, 301}, {470, 472},
 };
 
 bool IsUsed(int index)
@@ -457,7 +457,7 @@ TEST(ShippedLanguageFiles, MacroLimitNoticesNameTheMouseLimit)
     } files[] = {{"Lan_EN.txt", true, {u"Tahoma", 32, 1}}, {"Lan.txt", false, {u"宋体", 24, 134}}};
     for (const auto& f : files) {
         const LanguageTable texts = LoadShipped(f.file, f.withChoice, f.font);
-        for (int index : {470, 471})
+        for (int index : {470, 471, 472})
             EXPECT_NE(texts[index].find(limit), std::u16string::npos) << f.file << " " << index;
     }
 }
