@@ -3,6 +3,7 @@
 #include "device/command_encoding.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace vexmo {
 
@@ -94,6 +95,13 @@ void AssignDownloadIndexes(ProfileRecord& profile, DeviceCaches& caches,
             slot.Macro.MacroKeyIndex = macro.MacroKeyIndex;
             slot.MacroKeyIndex = macro.MacroKeyIndex;
         }
+        if (!MacroFitsMouse(slot.Macro)) {
+            // Longer than the mouse takes (a macro of an earlier version's file): it cannot be
+            // sent whole, and the button must not play whatever its index held before.
+            slot.KeyName = texts[DeletedMacroKeyText];
+            slot.KeyValue = {KeyTypeDisabled, 0, 0};
+            continue;
+        }
         // Buttons share an index only when they download the same thing. Copies of one library
         // macro can differ (a profile keeps its copies while the library macro is edited under
         // another profile); sharing an index then would make one button play the other's copy
@@ -114,7 +122,17 @@ void DownloadMacros(DeviceLink& link, DeviceCaches& caches, const ProfileRecord&
         if (slot.KeyValue[0] != KeyTypeMacro)
             continue;
         const std::uint8_t index = slot.KeyValue[1] & 0x0F;
-        const MacroBuffer buffer = BuildMacroBuffer(slot.Macro, index);
+        const std::optional<MacroBuffer> built = BuildMacroBuffer(slot.Macro, index);
+        const std::optional<std::vector<MacroChunk>> chunks =
+            built ? MacroChunks(*built) : std::nullopt;
+        if (!chunks) {
+            // Never sent cut. What the mouse holds at the index is not this macro, so a macro
+            // that fits is sent there whatever was kept before.
+            caches.Sent.MacroBufferUnknown[index] = true;
+            link.PauseAfterCommand();
+            continue;
+        }
+        const MacroBuffer& buffer = *built;
         MacroBuffer& held = caches.Sent.MacroEventBuffer[index];
         const bool differs =
             caches.Sent.MacroBufferUnknown[index] ||
@@ -126,7 +144,7 @@ void DownloadMacros(DeviceLink& link, DeviceCaches& caches, const ProfileRecord&
             caches.Sent.MacroBufferUnknown[index] = false;
 
         if (send && differs) {
-            for (const MacroChunk& chunk : MacroChunks(buffer)) {
+            for (const MacroChunk& chunk : *chunks) {
                 link.BuildCommandReport(MacroChunkCommand, chunk.packet, chunk.length, chunk.data);
                 if (link.PreferredHandle()) {
                     link.WrittenFlag = 1;

@@ -27,8 +27,9 @@ MacroLocation FindLibraryMacro(const MacroLibrary& library, std::uint32_t identi
 // library macro however many buttons use it (as long as their copies of it are alike), and sets each macro button's KeyValue to
 // (0x90, index | loop type << 4, loop count for loop type 2 else 0) from the library macro.
 // While caches.MacroRefreshPending is set, each button's own macro is first copied afresh from
-// the library; the flag is cleared at the end. A button whose macro is gone from the library is
-// disabled: name `texts`[34], KeyValue 0, 0, 0.
+// the library; the flag is cleared at the end. A button whose macro is gone from the library,
+// or whose macro has more events than the mouse takes (MacroFitsMouse), is disabled: name
+// `texts`[34], KeyValue 0, 0, 0.
 void AssignDownloadIndexes(ProfileRecord& profile, DeviceCaches& caches,
                            const MacroLibrary& library = MainMacroLibrary,
                            const LanguageTable& texts = LanguageTexts);
@@ -38,7 +39,8 @@ void AssignDownloadIndexes(ProfileRecord& profile, DeviceCaches& caches,
 // set, a buffer that changed is sent in chunks, each followed by the command pause; chunks only
 // leave when a command interface is open, but are paced all the same. Every macro button costs
 // one more pause, sent or not. The buffers are kept up to date without a device, so a macro is
-// not sent when the mouse comes back unless it changed meanwhile.
+// not sent when the mouse comes back unless it changed meanwhile. A macro the encoding refuses
+// (longer than the mouse takes) is not sent at all, and its index's buffer counts as unknown.
 void DownloadMacros(DeviceLink& link, DeviceCaches& caches, const ProfileRecord& profile,
                     bool send);
 

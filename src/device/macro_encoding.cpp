@@ -65,7 +65,7 @@ std::vector<MacroEvent> MacroEvents(const MacroKey& macro)
 {
     std::vector<MacroEvent> events;
     const unsigned used = macro.UsedActions();
-    for (unsigned i = 0; i < used && events.size() < MaxMacroEvents; ++i) {
+    for (unsigned i = 0; i < used; ++i) {
         const MacroAction action = macro.Actions[i];
         if (IsDownloadDelay(action))
             continue;
@@ -77,10 +77,12 @@ std::vector<MacroEvent> MacroEvents(const MacroKey& macro)
     return events;
 }
 
-MacroBuffer BuildMacroBuffer(const MacroKey& macro, std::uint8_t index)
+std::optional<MacroBuffer> BuildMacroBuffer(const MacroKey& macro, std::uint8_t index)
 {
-    MacroBuffer buffer{};
     const std::vector<MacroEvent> events = MacroEvents(macro);
+    if (events.size() > MaxMouseMacroEvents)
+        return std::nullopt;
+    MacroBuffer buffer{};
     buffer[0] = MacroBufferTag0;
     buffer[1] = MacroBufferTag1;
     buffer[2] = index;
@@ -93,16 +95,18 @@ MacroBuffer BuildMacroBuffer(const MacroKey& macro, std::uint8_t index)
     return buffer;
 }
 
-std::vector<MacroChunk> MacroChunks(const MacroBuffer& buffer)
+std::optional<std::vector<MacroChunk>> MacroChunks(const MacroBuffer& buffer)
 {
     // The event byte count follows from the header's event count, not from the buffer's content.
     const std::size_t total = MacroEventLength * buffer[3];
     const std::size_t count = std::max<std::size_t>(1, (total + MacroChunkPayload - 1) / MacroChunkPayload);
+    if (count > MaxMacroChunks)
+        return std::nullopt;
     std::vector<MacroChunk> chunks(count);
     std::size_t remaining = total;
     for (std::size_t c = 0; c < count; ++c) {
         MacroChunk& chunk = chunks[c];
-        chunk.packet = static_cast<std::uint8_t>(((c & 0x0F) << 4) | (count & 0x0F));
+        chunk.packet = static_cast<std::uint8_t>((c << 4) | count);
         if (remaining > MacroChunkPayload) {
             chunk.length = static_cast<std::uint8_t>(1 + MacroChunkPayload);
             remaining -= MacroChunkPayload;

@@ -2,6 +2,7 @@
 
 #include "core/text_format.h"
 #include "data/key_names.h"
+#include "data/macro_capacity.h"
 
 #include <algorithm>
 
@@ -24,10 +25,12 @@ bool HasRoom(const MacroKey& macro, unsigned actions)
 
 // Whether `commands` more non-delay actions among `actions` more actions in all fit, and if
 // not, which limit stops them: the key-action limit is the one the user meets first and is told
-// of first.
+// of first. Key actions are counted in the steps themselves, as the download counts them; the
+// stored count must stay within what the library file reads back as well.
 EditNotice LimitFor(const MacroKey& macro, unsigned commands, unsigned actions)
 {
-    if (macro.MacroCommandActionNum + commands > MacroKey::kMaxCommandActions)
+    if (CountMacroEvents(macro) + commands > MaxMouseMacroEvents ||
+        macro.MacroCommandActionNum + commands > MacroKey::kMaxCommandActions)
         return EditNotice::CommandLimit;
     if (!HasRoom(macro, actions))
         return EditNotice::ActionLimit;

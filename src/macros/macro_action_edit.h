@@ -44,7 +44,7 @@ public:
 enum class EditNotice {
     None,
     NoMacro,      // an insert with no macro selected
-    CommandLimit, // the insert would pass 168 non-delay actions
+    CommandLimit, // the insert would pass the key actions the mouse takes (MaxMouseMacroEvents)
     ActionLimit,  // the insert would pass the 336-action capacity (delays count too)
 };
 

@@ -2,6 +2,8 @@
 
 #include "macros/macro_library_file.h"
 
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace vexmo {
@@ -192,6 +194,46 @@ ImportResult ImportItemsFile(MacroLibrary& library, const MacroLibrary& staging,
     return ImportResult::Imported;
 }
 
+// Copies the item at `from` in `source`, with everything below it, to `to` in `target`. The
+// children keep their slot numbers: a gap stays a gap, which the reader closes up as it does
+// for any file.
+void CopyItemTree(const MacroLibrary& source, const MacroLocation& from, MacroLibrary& target,
+                  const MacroLocation& to)
+{
+    const MacroItem& item = *source.ItemAt(from);
+    if (item.IsFolder()) {
+        target.SetFolderItemAt(to, item.MacroItemName, item.MacroItemFolderIsOpen);
+        for (int n = 0; n < kListSize; ++n) {
+            const MacroLocation child = ChildLocation(from, n);
+            if (const MacroItem* below = source.ItemAt(child); below && !below->IsFree())
+                CopyItemTree(source, child, target, ChildLocation(to, n));
+        }
+        return;
+    }
+    // A named slot that is no folder is a macro; one that lost its key goes as the empty macro
+    // the library file would write for it.
+    target.SetMacroItemAt(to, item.MacroItemName,
+                          item.key ? std::make_unique<MacroKey>(*item.key)
+                                   : std::make_unique<MacroKey>(item.MacroItemName));
+}
+
+// A library of the one item at `selection`, moved to the first top-level slot, where the stored
+// selection of its file then points. A folder keeps its depth below it, so a second-level
+// folder's macros come up one level with it and nothing ever goes deeper than it was. Its
+// counter is the one just above the identities it holds, so the file tells nothing of how many
+// macros the rest of the library has.
+std::unique_ptr<MacroLibrary> LibraryOfItem(const MacroLibrary& library, const MacroLocation& selection)
+{
+    auto alone = std::make_unique<MacroLibrary>();
+    CopyItemTree(library, selection, *alone, MacroLocation::Level0(0));
+    alone->ForEachNamedItem([&alone](const MacroLocation&, const MacroItem& item) {
+        if (item.key && item.key->MacroKeyIndex >= alone->NextMacroKeyIndex &&
+            item.key->MacroKeyIndex != UINT32_MAX)
+            alone->NextMacroKeyIndex = item.key->MacroKeyIndex + 1;
+    });
+    return alone;
+}
+
 std::u16string ForFileName(const std::u16string& name)
 {
     std::u16string out = name;
@@ -226,13 +268,17 @@ std::u16string DefaultExportFileName(MacroFileKind kind, const MacroLibrary& lib
 ExportResult ExportToFile(MacroFileKind kind, const std::u16string& path,
                           const MacroLibrary& library, const MacroLocation& selection)
 {
-    if (kind == MacroFileKind::Macro) {
-        const MacroItem* item = library.ItemAt(selection);
-        if (!item || !item->IsMacro())
-            return ExportResult::NothingToExport;
-    }
-    return WriteMacroLibraryFile(path, library, selection) ? ExportResult::Written
-                                                          : ExportResult::WriteFailed;
+    const MacroItem* item = library.ItemAt(selection);
+    if (kind == MacroFileKind::Macro && (!item || !item->IsMacro()))
+        return ExportResult::NothingToExport;
+    // A file made to share one item must not carry the user's other macros (their recorded
+    // keystrokes included) along with it.
+    bool written = false;
+    if (item && !item->IsFree())
+        written = WriteMacroLibraryFile(path, *LibraryOfItem(library, selection), MacroLocation::Level0(0));
+    else
+        written = WriteMacroLibraryFile(path, library, selection);
+    return written ? ExportResult::Written : ExportResult::WriteFailed;
 }
 
 ImportResult ImportFromFile(MacroFileKind kind, const std::u16string& path, MacroLibrary& library,

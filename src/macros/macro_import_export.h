@@ -2,8 +2,9 @@
 // Exporting macros and items to files of the library format, and importing them back into the
 // main library through the staging library.
 //
-// An export file always holds the whole library; the stored selection of its header names the
-// item the file is about (a macro for ".mkf", an item or no location for ".mbf"). An import
+// An export file holds the selected item alone (a folder with everything in it) as the first
+// top-level item, and the stored selection of its header points at it; with nothing selected
+// (".mbf" only) it holds the whole library and the selection as it was. An import
 // reads the file into the staging library, copies the designated items to where the manager's
 // selection leads, and empties the staging library again, whatever happened. Imported macros get
 // new identities from the main library's counter; the ones in the file are not used.
@@ -19,7 +20,8 @@ namespace vexmo {
 
 enum class MacroFileKind {
     Macro, // ".mkf": one macro
-    Items, // ".mbf": an item and the ones after it, or the whole library
+    Items, // ".mbf": an item (a folder with its contents), or the whole library; an import
+           // also takes the items after a designated macro, as files of earlier versions hold them
 };
 
 // What the file dialogs show for a kind: the filter text and the default extension.
@@ -38,8 +40,9 @@ enum class ExportResult {
     WriteFailed,
 };
 
-// Writes the whole library with `selection` as the stored selection. A macro export needs a
-// selected macro.
+// Writes the selected item (with its contents) as the file's only item and stored selection,
+// or, when the selection names no item, the whole library with `selection` as the stored
+// selection. A macro export needs a selected macro.
 ExportResult ExportToFile(MacroFileKind kind, const std::u16string& path,
                           const MacroLibrary& library, const MacroLocation& selection);
 

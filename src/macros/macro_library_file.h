@@ -1,7 +1,7 @@
 #pragma once
 // The macro library as a text file (CStdioFileEx: UTF-16LE, mark FF FE, LF line ends). The same
-// format carries the library file and the macro export files; they differ in the stored
-// selection of the header, which names the item an export is about.
+// format carries the library file and the macro export files; an export holds the exported
+// item alone, and the stored selection of its header names that item.
 //
 //   [MacroLibrary]
 //   MacroKeyIndex=<NextMacroKeyIndex, %d>

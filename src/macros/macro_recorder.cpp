@@ -1,5 +1,7 @@
 #include "macros/macro_recorder.h"
 
+#include "data/macro_capacity.h"
+
 namespace vexmo {
 
 bool MacroRecorder::Start(MacroKey* macro)
@@ -32,6 +34,30 @@ uint32_t MacroRecorder::DelayBetween(uint32_t earlierParam, uint32_t laterParam)
     return delay > kMaxRecordedDelayMs ? kMaxRecordedDelayMs : uint32_t(delay);
 }
 
+bool MacroRecorder::RoomFor(const MacroKey& macro, uint8_t code, bool release) const
+{
+    if (macro.MacroCommandActionNum >= MacroKey::kMaxCommandActions)
+        return false;
+    // A press is taken only while the releases of every key then held still fit after it: a
+    // macro stopped by the limit never leaves a key down.
+    const std::size_t needed = release ? 1 : 1 + held_.count() + (held_.test(code) ? 0 : 1);
+    return CountMacroEvents(macro) + needed <= MaxMouseMacroEvents;
+}
+
+void MacroRecorder::ReleaseHeldKeys(MacroKey& macro)
+{
+    // The keys held when the limit stops the recording are released by hand afterwards, where
+    // the recording no longer sees it: the macro releases them itself, in the room their presses
+    // kept for it.
+    for (unsigned code = 0; code < held_.size(); ++code) {
+        if (!held_.test(code) || CountMacroEvents(macro) >= MaxMouseMacroEvents ||
+            !macro.InsertAction(macro.UsedActions(), MacroAction::Key(uint8_t(code), true)))
+            continue;
+        ++macro.MacroCommandActionNum;
+        held_.reset(code);
+    }
+}
+
 RecordEvent MacroRecorder::OnKeyEvent(uint32_t code32, uint32_t param, bool recordDelays)
 {
     const uint8_t code = uint8_t(code32 & 0xFF);
@@ -48,19 +74,23 @@ RecordEvent MacroRecorder::OnKeyEvent(uint32_t code32, uint32_t param, bool reco
 
     MacroKey& macro = *macro_;
     const MacroAction key = MacroAction::Key(code, release);
-    const bool full = macro.MacroCommandActionNum >= MacroKey::kMaxCommandActions;
+    if (!RoomFor(macro, code, release)) {
+        ReleaseHeldKeys(macro);
+        Stop();
+        return RecordEvent::LimitReached;
+    }
     if (macro.UsedActions() == 0) {
         // No delay before the first action.
         macro.InsertAction(0, key);
         ++macro.MacroCommandActionNum;
-    } else if (full || !macro.InsertAction(macro.UsedActions(),
-                                           recordDelays ? MacroAction::Delay(DelayBetween(lastParam_, param))
-                                                        : key)) {
+    } else if (!macro.InsertAction(macro.UsedActions(),
+                                   recordDelays ? MacroAction::Delay(DelayBetween(lastParam_, param)) : key)) {
         Stop();
         return RecordEvent::LimitReached;
     } else {
-        // 168 key actions with a delay between each pair take 335 of the 336 slots, so the key
-        // after its delay always fits; the check is for a macro that arrived fuller than that.
+        // Key actions up to the mouse's limit with a delay between each pair take fewer than
+        // the 336 slots, so the key after its delay always fits; the check is for a macro that
+        // was filled with delays by hand meanwhile.
         if (recordDelays && !macro.InsertAction(macro.UsedActions(), key)) {
             macro.DeleteAction(macro.UsedActions() - 1);
             Stop();

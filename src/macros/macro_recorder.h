@@ -29,7 +29,9 @@ enum class RecordEvent {
     Ignored,      // not recording, no macro, codes 0..7, a repeated press or release, or the
                   // release of a key pressed before the recording started (or while it paused)
     Recorded,     // the macro grew
-    LimitReached, // the macro already holds 168 key actions: recording has stopped
+    LimitReached, // no room for the event: the mouse takes no more key actions (a press also
+                  // needs room for the releases of the keys held, which the macro then gets at
+                  // its end), or the 336 slots are full; recording has stopped
 };
 
 class MacroRecorder {
@@ -49,6 +51,9 @@ public:
     static uint32_t DelayBetween(uint32_t earlierParam, uint32_t laterParam);
 
 private:
+    bool RoomFor(const MacroKey& macro, uint8_t code, bool release) const;
+    void ReleaseHeldKeys(MacroKey& macro);
+
     bool recording_ = false;
     MacroKey* macro_ = nullptr;
     uint8_t lastCode_ = 0;

@@ -4,6 +4,7 @@
 #include "core/text_format.h"
 
 #include "core/file_test_util.h"
+#include "data/macro_capacity.h"
 
 #include <gtest/gtest.h>
 
@@ -370,7 +371,7 @@ constexpr IndexRange kUsedIndexes[] = {
     {60, 68},   {75, 80},   {85, 93},   {100, 100}, {140, 147}, {150, 152}, {155, 156}, {170, 176},
     {180, 180}, {190, 210}, {220, 225}, {232, 239}, {241, 243}, {245, 267}, {270, 274},
     {280, 288},
-    {300, 301}, {474, 475},
+    {300, 301}, {470, 472}, {474, 475},
 };
 
 bool IsUsed(int index)
@@ -440,4 +441,23 @@ TEST(ShippedLanguageFiles, ChineseCoversEveryIndex)
 {
     const LanguageTable texts = LoadShipped("Lan.txt", false, {u"宋体", 24, 134});
     EXPECT_EQ(texts[0], u"中文");
+}
+
+// The notices of the mouse's macro limit state it as the download encoding works it out.
+TEST(ShippedLanguageFiles, MacroLimitNoticesNameTheMouseLimit)
+{
+    const std::u16string limit = [] {
+        const std::string digits = std::to_string(MaxMouseMacroEvents);
+        return std::u16string(digits.begin(), digits.end());
+    }();
+    const struct {
+        const char* file;
+        bool withChoice;
+        UiFontChoice font;
+    } files[] = {{"Lan_EN.txt", true, {u"Tahoma", 32, 1}}, {"Lan.txt", false, {u"宋体", 24, 134}}};
+    for (const auto& f : files) {
+        const LanguageTable texts = LoadShipped(f.file, f.withChoice, f.font);
+        for (int index : {470, 471, 472})
+            EXPECT_NE(texts[index].find(limit), std::u16string::npos) << f.file << " " << index;
+    }
 }

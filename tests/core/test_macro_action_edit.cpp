@@ -1,5 +1,7 @@
 #include "macros/macro_action_edit.h"
 
+#include "data/macro_capacity.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -120,8 +122,9 @@ TEST(MacroActionInsert, ClicksGoInAsPressDelayRelease)
 
 TEST(MacroActionInsert, LimitsRefuseTheWholeInsert)
 {
-    // Each refusal names the limit that stopped it: the 168 key actions, or the 336 actions of
-    // any kind a macro holds.
+    // Each refusal names the limit that stopped it: the key actions the mouse takes, or the 336
+    // actions of any kind a macro holds.
+    constexpr unsigned L = MaxMouseMacroEvents;
     constexpr EditNotice kFits = EditNotice::None;
     constexpr EditNotice kKeys = EditNotice::CommandLimit;
     constexpr EditNotice kFull = EditNotice::ActionLimit;
@@ -132,23 +135,25 @@ TEST(MacroActionInsert, LimitsRefuseTheWholeInsert)
         EditNotice notice;
     };
     const Case cases[] = {
-        {"167: a movement still fits", 167, 0, InsertCode::MoveDown, kFits},
-        {"167: a click does not", 167, 0, InsertCode::LeftClick, kKeys},
-        {"167: a key does not", 167, 0, InsertCode::Key, kKeys},
-        {"166: a click fits", 166, 0, InsertCode::MiddleClick, kFits},
-        {"166: a key fits", 166, 0, InsertCode::Key, kFits},
-        {"168: no movement", 168, 0, InsertCode::MoveLeft, kKeys},
-        {"168: a delay still fits", 168, 0, InsertCode::Delay, kFits},
+        {"one below the limit: a movement still fits", L - 1, 0, InsertCode::MoveDown, kFits},
+        {"one below the limit: a click does not", L - 1, 0, InsertCode::LeftClick, kKeys},
+        {"one below the limit: a key does not", L - 1, 0, InsertCode::Key, kKeys},
+        {"two below the limit: a click fits", L - 2, 0, InsertCode::MiddleClick, kFits},
+        {"two below the limit: a key fits", L - 2, 0, InsertCode::Key, kFits},
+        {"at the limit: no movement", L, 0, InsertCode::MoveLeft, kKeys},
+        {"at the limit: a delay still fits", L, 0, InsertCode::Delay, kFits},
+        // A macro of an earlier version, longer than the mouse takes, grows no further.
+        {"past the limit: no movement", L + 20, 0, InsertCode::MoveRight, kKeys},
         // The action capacity: 334 used leaves no room for the three actions of a click.
         {"334 actions: click", 100, 234, InsertCode::RightClick, kFull},
         {"334 actions: key", 100, 234, InsertCode::Key, kFull},
         {"333 actions: click", 100, 233, InsertCode::RightClick, kFits},
         {"336 actions: movement", 100, 236, InsertCode::MoveUp, kFull},
         {"335 actions: movement", 100, 235, InsertCode::MoveUp, kFits},
-        {"336 actions: delay", 168, 168, InsertCode::Delay, kFull},
+        {"336 actions: delay", L, 336 - L, InsertCode::Delay, kFull},
         {"336 actions, few keys: delay", 10, 326, InsertCode::Delay, kFull},
         // Both limits reached: the key-action limit is named.
-        {"168 keys in 336 actions: click", 168, 168, InsertCode::LeftClick, kKeys},
+        {"the limit in 336 actions: click", L, 336 - L, InsertCode::LeftClick, kKeys},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -171,6 +176,40 @@ TEST(MacroActionInsert, LimitsRefuseTheWholeInsert)
         }
         EXPECT_EQ(m.MacroCommandActionNum, NonDelays(m));
         EXPECT_LE(m.ActionCount, MacroKey::kMaxActions);
+    }
+}
+
+// The limit counts the steps the mouse gets as key actions, whatever count a file stored with
+// the macro; and the stored count stays within what the library file reads back.
+TEST(MacroActionInsert, TheKeyActionLimitCountsWhatTheMouseGets)
+{
+    constexpr unsigned L = MaxMouseMacroEvents;
+    struct Case {
+        const char* what;
+        MacroKey macro;
+        bool fits;
+    };
+    auto withCount = [](MacroKey m, unsigned stored) {
+        m.MacroCommandActionNum = uint8_t(stored);
+        return m;
+    };
+    std::vector<A> oddDelay(L - 1, A::Key(0x41, false));
+    oddDelay.push_back(A::FromBytes(0, 0, 0, 10)); // shown as a delay, sent as a key
+    const Case cases[] = {
+        {"the limit, stored as none", withCount(Filled(L, 0), 0), false},
+        {"one below, stored as none", withCount(Filled(L - 1, 0), 0), true},
+        {"one below, and a delay of code 0", Macro(oddDelay), false},
+        {"few keys, stored as the most a file may hold", withCount(Filled(3, 0), MacroKey::kMaxCommandActions), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MacroKey m = c.macro;
+        ScriptedDialogs dialogs;
+        dialogs.movement = A::Movement(0xE5, 2);
+        const InsertOutcome out = InsertReadyAction(&m, -1, InsertCode::MoveRight, dialogs);
+        EXPECT_EQ(out.notice, c.fits ? EditNotice::None : EditNotice::CommandLimit);
+        EXPECT_EQ(out.stored, c.fits);
+        EXPECT_EQ(m.ActionCount, c.macro.ActionCount + (c.fits ? 1 : 0));
     }
 }
 

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 using namespace vexmo;
@@ -187,18 +188,57 @@ TEST(MacroEvents, BufferHeaderCountsTheEventsItHolds)
 {
     auto macro = NewMacro(1, u"m", {Press(VkA), MacroAction::Delay(100), Release(VkA), MacroAction::Delay(20)});
     macro->MacroCommandActionNum = 0; // a stale stored count must not shorten the macro
-    const MacroBuffer buffer = BuildMacroBuffer(*macro, 3);
+    const std::optional<MacroBuffer> buffer = BuildMacroBuffer(*macro, 3);
+    ASSERT_TRUE(buffer);
     std::vector<uint8_t> expected(MacroBufferLength, 0);
     const std::vector<uint8_t> head = {9, 0x90, 3, 2, 0x30, 100, 0x04, 0xB0, 20, 0x04};
     std::copy(head.begin(), head.end(), expected.begin());
-    EXPECT_EQ(std::vector<uint8_t>(buffer.begin(), buffer.end()), expected);
+    EXPECT_EQ(std::vector<uint8_t>(buffer->begin(), buffer->end()), expected);
+}
 
-    // More steps than the mouse's buffer holds: the events that fit, the rest of it zero.
-    auto full = PressesOnly(200);
-    const MacroBuffer big = BuildMacroBuffer(*full, 1);
-    EXPECT_EQ(big[3], MaxMacroEvents);
-    EXPECT_EQ(big[4 + 3 * (MaxMacroEvents - 1)], 0x30);
-    EXPECT_TRUE(std::all_of(big.begin() + 4 + 3 * MaxMacroEvents, big.end(), [](uint8_t b) { return b == 0; }));
+// The limit is what one download's chunks can carry: the longest macro goes in every chunk the
+// chunk field can number, one event more would need another.
+TEST(MacroEvents, TheMouseTakesWhatFifteenChunksCarry)
+{
+    EXPECT_LE(MaxMouseMacroEvents, MaxMacroEvents);
+    EXPECT_GT(MacroEventLength * (MaxMouseMacroEvents + 1), MaxMacroChunks * MacroChunkPayload);
+
+    struct Case {
+        const char* what;
+        std::unique_ptr<MacroKey> macro;
+        size_t events; // 0: refused
+    };
+    const Case cases[] = {
+        {"the limit, a delay after each", KeyRun(1, int(MaxMouseMacroEvents)), MaxMouseMacroEvents},
+        {"the limit without delays", PressesOnly(int(MaxMouseMacroEvents)), MaxMouseMacroEvents},
+        {"one past the limit", KeyRun(1, int(MaxMouseMacroEvents) + 1), 0},
+        {"as many keys as the editor once allowed", KeyRun(1, MacroKey::kMaxCommandActions), 0},
+        {"more than the mouse's buffer holds", PressesOnly(200), 0},
+        {"every slot a key", PressesOnly(int(MacroKey::kMaxActions)), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(MacroFitsMouse(*c.macro), c.events > 0);
+        const std::optional<MacroBuffer> buffer = BuildMacroBuffer(*c.macro, 1);
+        ASSERT_EQ(buffer.has_value(), c.events > 0);
+        if (!buffer)
+            continue;
+        EXPECT_EQ((*buffer)[3], c.events);
+        const auto chunks = MacroChunks(*buffer);
+        ASSERT_TRUE(chunks);
+        ASSERT_EQ(chunks->size(), MaxMacroChunks);
+        for (size_t n = 0; n < chunks->size(); ++n)
+            EXPECT_EQ((*chunks)[n].packet, n << 4 | MaxMacroChunks) << n;
+    }
+
+    // A buffer whose header counts more events than that is refused by the chunking itself,
+    // rather than numbered round.
+    for (size_t events : {MaxMouseMacroEvents + 1, MaxMacroEvents, size_t(255)}) {
+        SCOPED_TRACE(events);
+        MacroBuffer buffer{};
+        buffer[3] = uint8_t(events);
+        EXPECT_FALSE(MacroChunks(buffer));
+    }
 }
 
 TEST(MacroChunks, PacketFieldAndLengthOfEachChunk)
@@ -216,10 +256,13 @@ TEST(MacroChunks, PacketFieldAndLengthOfEachChunk)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.events);
-        const MacroBuffer buffer = BuildMacroBuffer(*KeyRun(1, c.events), 5);
+        const std::optional<MacroBuffer> built = BuildMacroBuffer(*KeyRun(1, c.events), 5);
+        ASSERT_TRUE(built);
+        const MacroBuffer& buffer = *built;
         const auto chunks = MacroChunks(buffer);
+        ASSERT_TRUE(chunks);
         std::vector<uint8_t> packets, lengths, carried;
-        for (const MacroChunk& chunk : chunks) {
+        for (const MacroChunk& chunk : *chunks) {
             packets.push_back(chunk.packet);
             lengths.push_back(chunk.length);
             EXPECT_EQ(chunk.data[0], 5);
@@ -230,14 +273,6 @@ TEST(MacroChunks, PacketFieldAndLengthOfEachChunk)
         // Every chunk carries the next 25 bytes after the header, the events and then zeros.
         EXPECT_EQ(carried, std::vector<uint8_t>(buffer.begin() + 4, buffer.begin() + 4 + carried.size()));
     }
-
-    // Beyond 15 chunks only the low four bits of index and count go out.
-    const auto chunks = MacroChunks(BuildMacroBuffer(*PressesOnly(200), 1));
-    ASSERT_EQ(chunks.size(), 21u); // 169 events, 507 bytes
-    EXPECT_EQ(chunks[15].packet, 0xF5);
-    EXPECT_EQ(chunks[16].packet, 0x05);
-    EXPECT_EQ(chunks[20].packet, 0x45);
-    EXPECT_EQ(chunks[20].length, 8);
 }
 
 // ---- numbering ------------------------------------------------------------------------------------
@@ -584,6 +619,33 @@ TEST(MacroDownload, ThirtyActionsGoInFourChunks)
         EXPECT_EQ(reports[c][7], 1);
     }
     EXPECT_EQ(Downloads(reports), (std::vector<Download>{{1, Flat(MacroEvents(m))}}));
+}
+
+// Earlier versions let the editor make macros of up to 168 key actions, more than the chunks of
+// one download can number. Such a macro, from the library or kept by a profile, must not reach
+// the mouse cut, nor leave the button playing whatever its index held before.
+TEST(MacroDownload, AMacroTooLongForTheMouseIsNotSentAndItsButtonIsDisabled)
+{
+    Library lib;
+    const MacroKey& fits = lib.Put(MacroLocation::Level0(0), KeyRun(1, 30));
+    const MacroKey& tooLong = lib.Put(MacroLocation::Level0(1), KeyRun(2, MacroKey::kMaxCommandActions));
+    for (bool refresh : {true, false}) {
+        SCOPED_TRACE(refresh);
+        CommandRig rig;
+        DeviceCaches caches;
+        auto profile = DefaultProfile();
+        AssignButton(*profile, 0, tooLong);
+        AssignButton(*profile, 1, fits);
+        caches.MacroRefreshPending = refresh ? 1 : 0;
+        DirtyGroups dirty = DirtyGroups::All();
+        ApplyDirtyGroups(rig.link, caches, *profile, dirty, lib.Sources());
+
+        EXPECT_EQ(profile->KeySlots[0].KeyValue, (ByteTriple{0, 0, 0}));
+        EXPECT_EQ(profile->KeySlots[0].KeyName, u"Disabled");
+        // The macro that fits takes index 1 and goes whole; nothing of the other one goes.
+        EXPECT_EQ(profile->KeySlots[1].KeyValue[1] & 0x0F, 1);
+        EXPECT_EQ(Downloads(rig.Reports()), (std::vector<Download>{{1, Flat(MacroEvents(fits))}}));
+    }
 }
 
 // After a restart a button's macro comes from the profile file, which does not store the

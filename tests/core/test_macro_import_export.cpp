@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
-
 #include <string>
 #include <vector>
 
@@ -114,6 +114,14 @@ protected:
         EXPECT_EQ(ExportToFile(kind, path, source.lib, selection), ExportResult::Written);
         return path;
     }
+    // A file as exports of earlier versions wrote them, and as anyone may write one: the whole
+    // library, with the stored selection naming the item the file is about.
+    std::u16string WholeLibraryFile(const Loc& designated, const std::string& name = "whole")
+    {
+        const std::u16string path = U16(dir / name);
+        EXPECT_TRUE(WriteMacroLibraryFile(path, source.lib, designated));
+        return path;
+    }
     ImportResult Import(MacroFileKind kind, const std::u16string& path, Loc& selection)
     {
         const ImportResult r = ImportFromFile(kind, path, main, staging, loaded, selection);
@@ -137,7 +145,7 @@ TEST_F(MacroImportExportTest, ExportNamesAndStoredSelection)
     main.AddMacroKey(u"a/b", slash);
     EXPECT_EQ(DefaultExportFileName(MacroFileKind::Macro, main, slash), u"a_b.mkf");
 
-    // A macro export needs a macro; what is written is the whole library and the selection.
+    // A macro export needs a macro; what is written is that macro alone, selected.
     const std::u16string path = U16(dir / "m.mkf");
     EXPECT_EQ(ExportToFile(MacroFileKind::Macro, path, source.lib, source.f1), ExportResult::NothingToExport);
     EXPECT_EQ(ExportToFile(MacroFileKind::Macro, path, source.lib, Loc::None()), ExportResult::NothingToExport);
@@ -147,10 +155,91 @@ TEST_F(MacroImportExportTest, ExportNamesAndStoredSelection)
     MacroLibrary back;
     Loc stored;
     ASSERT_TRUE(ReadMacroLibraryFile(path, back, &stored));
-    EXPECT_EQ(stored, s2);
-    EXPECT_EQ(Tree(back), Tree(source.lib));
+    EXPECT_EQ(stored, Loc::Level0(0));
+    EXPECT_EQ(Tree(back), std::vector<std::string>{"s2:M51x2a3"});
     EXPECT_EQ(ExportToFile(MacroFileKind::Items, U16(dir / "no/such/folder.mbf"), source.lib, Loc::None()),
               ExportResult::WriteFailed);
+}
+
+TEST_F(MacroImportExportTest, ExportCarriesTheChosenItemAlone)
+{
+    // Beside the source, the main library already holds a macro and a folder with a macro.
+    auto existing = [](MacroLibrary& m) {
+        Macro(m, u"keep");
+        Macro(m, u"inner", Folder(m, u"Dest"), 0x42);
+    };
+    const std::vector<std::string> existingTree = {"keep:M65x4a3", "Dest:F", "Dest/inner:M66x5a3"};
+    struct Case {
+        const char* what;
+        MacroFileKind kind;
+        Loc selection;
+        std::vector<std::string> file; // what the file holds
+    };
+    const Case cases[] = {
+        {"a top-level macro", MacroFileKind::Macro, Loc::Level0(2), {"top1:M54x4a3"}},
+        {"a macro two folders down", MacroFileKind::Macro, Loc::Level2(0, 1, 1), {"s2:M51x2a3"}},
+        {"a macro as an item: not the ones after it", MacroFileKind::Items, Loc::Level1(4, 2), {"g3:M56x2a3"}},
+        {"a top-level folder with its sub-folder", MacroFileKind::Items, Loc::Level0(0),
+         {"F1:F", "F1/m1:M49x2a3", "F1/Sub:F", "F1/Sub/s1:M50x2a3", "F1/Sub/s2:M51x2a3", "F1/m2:M52x2a3"}},
+        {"a second-level folder", MacroFileKind::Items, Loc::Level1(0, 1), {"Sub:F", "Sub/s1:M50x2a3", "Sub/s2:M51x2a3"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::u16string path = Export(c.kind, c.selection);
+
+        MacroLibrary back;
+        Loc stored;
+        ASSERT_TRUE(ReadMacroLibraryFile(path, back, &stored));
+        EXPECT_EQ(stored, Loc::Level0(0));
+        EXPECT_EQ(Tree(back), c.file);
+        // Each macro comes whole, identity included; the counter says nothing of the library's
+        // other macros (the source's stands at 500).
+        uint32_t highest = 0;
+        back.ForEachNamedItem([&](const Loc&, const MacroItem& item) {
+            if (!item.key)
+                return;
+            highest = std::max(highest, item.key->MacroKeyIndex);
+            bool found = false;
+            source.lib.ForEachNamedItem([&](const Loc&, const MacroItem& original) {
+                if (original.key && original.MacroItemName == item.MacroItemName) {
+                    EXPECT_EQ(*original.key, *item.key) << Narrow(item.MacroItemName);
+                    found = true;
+                }
+            });
+            EXPECT_TRUE(found) << Narrow(item.MacroItemName);
+        });
+        EXPECT_EQ(back.NextMacroKeyIndex, highest + 1);
+        // Nothing else is in the file, not even a record the reader would pass over: it is
+        // exactly what the library writer makes of what was read.
+        EXPECT_EQ(ReadBytes(dir / "x"), Utf16Bytes(FormatMacroLibraryFile(back, Loc::Level0(0))));
+
+        // Imported at the top level of a library that has items of its own.
+        main.ClearLibrary();
+        existing(main);
+        Loc selection;
+        ASSERT_EQ(Import(c.kind, path, selection), ImportResult::Imported);
+        std::vector<std::string> expected = existingTree;
+        expected.insert(expected.end(), c.file.begin(), c.file.end());
+        EXPECT_EQ(Tree(main), expected);
+        EXPECT_EQ(selection, Loc::Level0(2));
+    }
+
+    // A macro file into a folder of a library that has items.
+    main.ClearLibrary();
+    existing(main);
+    Loc dest = Loc::Level0(1);
+    ASSERT_EQ(Import(MacroFileKind::Macro, Export(MacroFileKind::Macro, Loc::Level2(0, 1, 1)), dest),
+              ImportResult::Imported);
+    EXPECT_EQ(Tree(main), (std::vector<std::string>{"keep:M65x4a3", "Dest:F", "Dest/inner:M66x5a3", "Dest/s2:M51x2a3"}));
+
+    // With nothing selected an items export is the whole library, as the library file has it.
+    const std::u16string all = Export(MacroFileKind::Items, Loc::None(), "all.mbf");
+    WholeLibraryFile(Loc::None(), "library.mlf");
+    EXPECT_EQ(ReadBytes(dir / "all.mbf"), ReadBytes(dir / "library.mlf"));
+    main.ClearLibrary();
+    Loc selection;
+    ASSERT_EQ(Import(MacroFileKind::Items, all, selection), ImportResult::Imported);
+    EXPECT_EQ(Tree(main), Tree(source.lib));
 }
 
 TEST_F(MacroImportExportTest, ImportItemsPlacement)
@@ -204,7 +293,7 @@ TEST_F(MacroImportExportTest, ImportItemsPlacement)
         SCOPED_TRACE(c.what);
         main.ClearLibrary();
         main.NextMacroKeyIndex = 1;
-        const std::u16string path = Export(MacroFileKind::Items, c.designated);
+        const std::u16string path = WholeLibraryFile(c.designated);
         Loc selection = c.destination(main);
         const uint32_t counter = main.NextMacroKeyIndex;
         ASSERT_EQ(Import(MacroFileKind::Items, path, selection), ImportResult::Imported);
@@ -311,7 +400,7 @@ TEST_F(MacroImportExportTest, NameConflictsImportNothing)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         main.ClearLibrary();
-        const std::u16string path = Export(MacroFileKind::Items, c.designated);
+        const std::u16string path = WholeLibraryFile(c.designated);
         Loc selection = c.destination(main);
         const Loc before = selection;
         const std::vector<std::string> tree = Tree(main);

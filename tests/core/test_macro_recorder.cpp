@@ -1,7 +1,12 @@
 #include "macros/macro_recorder.h"
 
+#include "data/macro_capacity.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <string>
 #include <vector>
 
 using namespace vexmo;
@@ -128,31 +133,66 @@ TEST(MacroRecorder, StartEmptiesTheMacroAndNeedsOne)
     EXPECT_EQ(recorder.OnKeyEvent(0x42, KeyEventParam(5, false), true), RecordEvent::Recorded);
 }
 
-TEST(MacroRecorder, StopsAtTheKeyActionLimit)
+TEST(MacroRecorder, StopsAtTheKeyActionsTheMouseTakesWithNoKeyLeftDown)
 {
-    for (bool delays : {true, false}) {
-        SCOPED_TRACE(delays);
-        MacroKey macro(u"M");
-        MacroRecorder recorder;
-        ASSERT_TRUE(recorder.Start(&macro));
-        uint32_t time = 0;
-        for (unsigned n = 0; n < MacroKey::kMaxCommandActions; ++n) {
-            time += 7;
-            ASSERT_EQ(recorder.OnKeyEvent(0x41 + (n / 2) % 20, KeyEventParam(time, n % 2 == 1), delays),
-                      RecordEvent::Recorded)
-                << n;
-        }
-        EXPECT_EQ(macro.MacroCommandActionNum, 168);
-        EXPECT_EQ(macro.ActionCount, delays ? 335u : 168u);
-        const MacroKey full = macro;
+    constexpr std::size_t L = MaxMouseMacroEvents;
+    // Endless typing in three manners; event n of each.
+    struct Case {
+        const char* what;
+        std::function<Event(unsigned n)> event;
+    };
+    const Case cases[] = {
+        {"taps, one key after the other",
+         [](unsigned n) { return Event{0x41 + (n / 2) % 20, 7 * n, n % 2 == 1}; }},
+        // A down, B down, A up, C down, B up, D down, C up, ...
+        {"rolling, each key pressed before the last one is let go",
+         [](unsigned n) {
+             if (n == 0)
+                 return Event{0x41, 0, false};
+             const unsigned k = (n + 1) / 2;
+             return n % 2 == 1 ? Event{0x41 + k % 20, 7 * n, false} : Event{0x41 + (k - 1) % 20, 7 * n, true};
+         }},
+        {"a key held throughout while another is tapped",
+         [](unsigned n) {
+             return n == 0 ? Event{0x10, 0, false} : Event{0x41, 7 * n, n % 2 == 0};
+         }},
+    };
+    for (const Case& c : cases) {
+        for (bool delays : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (delays ? ", with delays" : ""));
+            MacroKey macro(u"M");
+            MacroRecorder recorder;
+            ASSERT_TRUE(recorder.Start(&macro));
+            unsigned n = 0;
+            RecordEvent result = RecordEvent::Recorded;
+            for (; n < 400 && result == RecordEvent::Recorded; ++n) {
+                const Event e = c.event(n);
+                result = recorder.OnKeyEvent(e.code, KeyEventParam(e.timeMs, e.release), delays);
+            }
+            ASSERT_EQ(result, RecordEvent::LimitReached) << n;
+            EXPECT_FALSE(recorder.IsRecording());
 
-        EXPECT_EQ(recorder.OnKeyEvent(0x5A, KeyEventParam(time + 7, false), delays),
-                  RecordEvent::LimitReached);
-        EXPECT_FALSE(recorder.IsRecording());
-        EXPECT_EQ(macro, full);
-        EXPECT_EQ(recorder.OnKeyEvent(0x5B, KeyEventParam(time + 9, false), delays),
-                  RecordEvent::Ignored);
-        EXPECT_EQ(macro, full);
+            // As far as the mouse takes, one key action short at most, and every press released.
+            std::vector<int> down(256, 0);
+            std::size_t keys = 0;
+            for (A a : Actions(macro)) {
+                if (a.IsDelay())
+                    continue;
+                ++keys;
+                down[a.Code()] += a.IsRelease() ? -1 : 1;
+                EXPECT_GE(down[a.Code()], 0) << "released before pressed: " << int(a.Code());
+            }
+            EXPECT_LE(keys, L);
+            EXPECT_GE(keys, L - 1);
+            EXPECT_EQ(std::count(down.begin(), down.end(), 0), 256) << "a key is left down";
+            EXPECT_EQ(macro.MacroCommandActionNum, keys);
+
+            const MacroKey full = macro;
+            const Event next = c.event(n);
+            EXPECT_EQ(recorder.OnKeyEvent(next.code, KeyEventParam(next.timeMs, next.release), delays),
+                      RecordEvent::Ignored);
+            EXPECT_EQ(macro, full);
+        }
     }
 }
 

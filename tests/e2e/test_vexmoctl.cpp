@@ -250,6 +250,40 @@ private slots:
         QCOMPARE(withoutLibrary[1].mid(14, 8), QString("01000000")); // slot 1: 00 00 00
     }
 
+    void aMacroTooLongForTheMouseStopsTheCommand()
+    {
+        // macros.mlf with "Greeting" made as long as earlier versions let the editor make a
+        // macro: 168 key actions, each a press of A (41 00 00 00).
+        QFile in(kLibrary);
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        const QByteArray bytes = in.readAll();
+        // Taken as it lies, its byte-order mark included.
+        const QString text(reinterpret_cast<const QChar*>(bytes.constData()), bytes.size() / 2);
+        const int keys = 168;
+        const QString actions = QString("41000000").repeated(keys) + QString("0").repeated(8 * (336 - keys));
+        QString longer = text;
+        longer.replace(QRegularExpression("MacroActionNum=\\d+"), QString("MacroActionNum=%1").arg(keys));
+        longer.replace(QRegularExpression("MacroCommandActionNum=\\d+"), QString("MacroCommandActionNum=%1").arg(keys));
+        longer.replace(QRegularExpression("AllAction=[0-9A-Fa-f]+"), "AllAction=" + actions);
+        QVERIFY(longer != text);
+        const QString library = dir_->path() + "/long.mlf";
+        QFile out(library);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(reinterpret_cast<const char*>(longer.utf16()), longer.size() * 2);
+        out.close();
+
+        for (const QString& command : {QStringLiteral("apply"), QStringLiteral("reports")}) {
+            const Run r = Exec(VEXMOCTL_BIN, {command, kMacroProfile, "--library", library});
+            QCOMPARE(r.code, 1);
+            QVERIFY2(r.err.contains("button 2") && r.err.contains("Greeting") && r.err.contains("168 key actions"),
+                     qPrintable(r.err));
+            QVERIFY2(r.out.isEmpty(), qPrintable(r.out));
+        }
+        // Nothing reached the mouse, the macro's button assignment neither.
+        QVERIFY(CommandReports().isEmpty());
+        QCOMPARE(State("macro1.status"), QString("unknown"));
+    }
+
     void applyNeedsTheMousesSensorOrTheSensorOption()
     {
         const struct {

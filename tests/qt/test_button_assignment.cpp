@@ -11,6 +11,7 @@
 #include "gui/buttons/fire_key_dlg.h"
 #include "gui/buttons/function_list_popup.h"
 #include "gui/buttons/shortcut_dlg.h"
+#include "data/macro_capacity.h"
 #include "macros/macro_model.h"
 #include "resources/init_resources.h"
 #include "sim_backend.h"
@@ -792,6 +793,21 @@ private slots:
         SendMessage(dlg.get(), kMsgMacroChoiceResult, 0, 0);
         QCOMPARE(Slot(2).KeyValue, (ByteTriple{0, 0, 0}));
         QCOMPARE(QString::fromStdU16String(Slot(2).KeyName), Text(34));
+
+        // A macro longer than the mouse takes, as an earlier version's library holds it, is
+        // refused with a notice; the button keeps its macro.
+        MacroLocation tooLong;
+        QCOMPARE(MainMacroLibrary.AddMacroKey(u"Long", tooLong), AddResult::Added);
+        MacroKey* longKey = MainMacroLibrary.ItemAt(tooLong)->key.get();
+        for (std::size_t n = 0; n <= MaxMouseMacroEvents; ++n)
+            longKey->InsertAction(longKey->ActionCount, MacroAction::Key('B', n % 2 == 1));
+        harness_->notices.clear();
+        SendMessage(dlg.get(), kMsgMacroChoiceRow, kCombo2, 0);
+        CurrentMacroSelection = tooLong;
+        SendMessage(dlg.get(), kMsgMacroChoiceResult, 0, 0);
+        QCOMPARE(harness_->notices, QStringList{Text(472)});
+        QCOMPARE(QString::fromStdU16String(Slot(1).KeyName), name);
+        QCOMPARE(Slot(1).Macro.UsedActions(), 3u);
         MainMacroLibrary.ClearLibrary();
         CurrentMacroSelection = MacroLocation::None();
     }

@@ -2,6 +2,7 @@
 // the names they hand back, and the editing rules run through them.
 
 #include "core/process_values.h"
+#include "data/macro_capacity.h"
 #include "gui/macros/macro_list_views.h"
 #include "gui/macros/macro_select_dlg.h"
 #include "gui/macros/macro_value_dialogs.h"
@@ -269,6 +270,44 @@ private slots:
         QCOMPARE(dlg.result(), kIdOk);
         QCOMPARE(owner.MessagesNumbered(1066), (std::vector<test::Message>{{1066, 2010, 0}}));
         QCOMPARE(selection, top); // the owner reads it
+    }
+
+    void selectDialogRefusesAMacroLongerThanTheMouseTakes_data()
+    {
+        QTest::addColumn<int>("keys");
+        QTest::addColumn<bool>("chosen");
+        QTest::newRow("as many key actions as the mouse takes") << int(MaxMouseMacroEvents) << true;
+        QTest::newRow("one more") << int(MaxMouseMacroEvents) + 1 << false;
+        QTest::newRow("as many as the editor once allowed") << int(MacroKey::kMaxCommandActions) << false;
+    }
+
+    void selectDialogRefusesAMacroLongerThanTheMouseTakes()
+    {
+        QFETCH(int, keys);
+        QFETCH(bool, chosen);
+        // As a library of an earlier version can hold it: a press and a delay for each key.
+        MacroLibrary lib;
+        MacroLocation where;
+        lib.AddMacroKey(u"long", where);
+        MacroKey& macro = *lib.ItemAt(where)->key;
+        for (int n = 0; n < keys; ++n) {
+            macro.InsertAction(macro.ActionCount, A::Key(0x41, false));
+            macro.InsertAction(macro.ActionCount, A::Delay(5));
+        }
+        macro.MacroCommandActionNum = static_cast<std::uint8_t>(keys);
+        MacroLocation selection;
+
+        test::RecordingDlg owner;
+        CMacroSelectDlg dlg(lib, selection, &owner);
+        std::vector<int> notices;
+        dlg.Notice = [&notices](QWidget*, int text) { notices.push_back(text); };
+        dlg.OnInitDialog();
+        dlg.setResult(-1);
+        selection = where;
+        SendMessage(&dlg, CMacroSelectDlg::kChooseId, 0, NotifyClick);
+        QCOMPARE(notices, chosen ? std::vector<int>{} : std::vector<int>{472});
+        QCOMPARE(dlg.result(), chosen ? int(kIdOk) : -1);
+        QCOMPARE(owner.MessagesNumbered(1066).size(), std::size_t(chosen ? 1 : 0));
     }
 
     void selectDialogScrollsItsTree()

@@ -4,6 +4,7 @@
 
 #include "core/language_texts.h"
 #include "core/process_values.h"
+#include "data/macro_capacity.h"
 #include "device/command_encoding.h"
 #include "gui/macros/macro_list_views.h"
 #include "gui/macros/macro_manager_dlg.h"
@@ -294,17 +295,43 @@ private slots:
         h.ClickRow(0);
         static_cast<CCheckButton*>(h.dlg->GetControl(CMacroManagerDlg::kRecordDelaysId))->Checked = false;
         h.Record(true);
-        for (uint32_t n = 0; n < 169; ++n)
+        // Taps of one key after another, more than the mouse takes; the last press that fits
+        // comes with its release, so the macro holds whole taps only.
+        const auto kept = static_cast<std::uint32_t>(MaxMouseMacroEvents - MaxMouseMacroEvents % 2);
+        for (uint32_t n = 0; n < kept + 2; ++n)
             h.HookKey(0x41 + (n / 2) % 20, KeyEventParam(n, n % 2 == 1));
         const MacroKey& key = *h.library.ItemAt(m)->key;
-        QCOMPARE(key.ActionCount, 168u);
+        QCOMPARE(key.ActionCount, kept);
+        QCOMPARE(key.GetAction(kept - 1).IsRelease(), true);
         QVERIFY(!h.dlg->IsRecording());
         QVERIFY(!h.RecordChecked());
-        QCOMPARE(h.notices, (std::vector<int>{235}));
+        QCOMPARE(h.notices, (std::vector<int>{470}));
         QCOMPARE(h.saves, 1);
         QCOMPARE(h.hook, (std::vector<bool>{true, false}));
         // The list shows its end.
-        QCOMPARE(h.dlg->ActionList()->FirstRow, 168 - h.dlg->ActionList()->VisibleRowCount);
+        QCOMPARE(h.dlg->ActionList()->FirstRow, int(kept) - h.dlg->ActionList()->VisibleRowCount);
+    }
+
+    void recordingStoppedByTheLimitReleasesTheKeysHeld()
+    {
+        Harness h;
+        Loc m;
+        h.library.AddMacroKey(u"m", m);
+        h.Open();
+        h.ClickRow(0);
+        static_cast<CCheckButton*>(h.dlg->GetControl(CMacroManagerDlg::kRecordDelaysId))->Checked = false;
+        h.Record(true);
+        // Shift held while one key is tapped again and again, until the limit stops it.
+        h.HookKey(0x10, KeyEventParam(0, false));
+        for (uint32_t n = 1; h.dlg->IsRecording() && n < 2 * MaxMouseMacroEvents; ++n)
+            h.HookKey(0x41, KeyEventParam(n, n % 2 == 0));
+        QVERIFY(!h.dlg->IsRecording());
+        QCOMPARE(h.notices, (std::vector<int>{470}));
+        const MacroKey& key = *h.library.ItemAt(m)->key;
+        QVERIFY(key.ActionCount <= MaxMouseMacroEvents);
+        QCOMPARE(key.GetAction(key.ActionCount - 1), A::Key(0x10, true));
+        QCOMPARE(key.GetAction(key.ActionCount - 2), A::Key(0x41, true));
+        QCOMPARE(h.dlg->ActionList()->FirstRow, int(key.ActionCount) - h.dlg->ActionList()->VisibleRowCount);
     }
 
     void insertsFromTheMenu()
@@ -366,7 +393,10 @@ private slots:
         QTest::addColumn<int>("notice");
         QTest::newRow("delay into 336 actions") << 10 << 326 << int(InsertCode::Delay) << 301;
         QTest::newRow("movement into 336 actions") << 10 << 326 << int(InsertCode::MoveUp) << 301;
-        QTest::newRow("click past 168 keys") << 168 << 0 << int(InsertCode::LeftClick) << 237;
+        QTest::newRow("click past the mouse's key actions")
+            << int(MaxMouseMacroEvents) - 1 << 0 << int(InsertCode::LeftClick) << 471;
+        QTest::newRow("movement past the mouse's key actions")
+            << int(MaxMouseMacroEvents) << 0 << int(InsertCode::MoveDown) << 471;
     }
 
     void refusedInsertsNameTheirLimit()

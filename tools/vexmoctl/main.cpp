@@ -16,6 +16,7 @@
 #include "core/stdio_file_ex.h"
 #include "core/text_format.h"
 #include "core/version.h"
+#include "data/macro_capacity.h"
 #include "data/profile_file.h"
 #include "data/profile_record.h"
 #include "data/sensor_id.h"
@@ -222,6 +223,26 @@ bool CheckMacroButtons(const ProfileRecord& profile, const MacroLibrary& library
     return true;
 }
 
+// A macro longer than the mouse takes would reach it only cut (the program disables such a
+// button instead): the tool names it and sends nothing, rather than leave the user wondering.
+bool CheckMacroLengths(const ProfileRecord& profile, const MacroLibrary& library, std::string& error)
+{
+    for (int slot = 0; slot < kKeySlotCount; ++slot) {
+        const KeySlot& key = profile.KeySlots[static_cast<size_t>(slot)];
+        if (key.KeyValue[0] != KeyTypeMacro)
+            continue;
+        const MacroItem* item = library.ItemAt(FindLibraryMacro(library, key.MacroKeyIndex));
+        if (!item || !item->IsMacro() || MacroFitsMouse(*item->key))
+            continue;
+        error = "button " + std::to_string(slot + 1) + " plays the macro \"" + Utf16ToUtf8(key.KeyName) +
+                "\" (identity " + std::to_string(key.MacroKeyIndex) + "), which has " +
+                std::to_string(CountMacroEvents(*item->key)) + " key actions; the mouse takes at most " +
+                std::to_string(MaxMouseMacroEvents) + " in one macro, so nothing is sent: shorten it in vexmo's macro manager";
+        return false;
+    }
+    return true;
+}
+
 // The mouse's answer to the identity query; none when there is none, with `error` saying what
 // came instead.
 std::optional<IdentityStatus> QueryIdentity(ctl::DeviceSession& session, std::string& error)
@@ -299,6 +320,8 @@ int Reports(int argc, char** argv)
     ProfileRecord profile;
     if (!ReadProfile(args.operands[0], profile, error))
         return Fail(error);
+    if (!CheckMacroLengths(profile, *library, error))
+        return Fail(error);
 
     CommandSources sources;
     sources.Dpi = &tables;
@@ -367,7 +390,7 @@ int Apply(int argc, char** argv)
     ProfileRecord profile;
     if (!ReadProfile(args.operands[0], profile, error))
         return Fail(error);
-    if (!CheckMacroButtons(profile, *library, libraryName, error))
+    if (!CheckMacroButtons(profile, *library, libraryName, error) || !CheckMacroLengths(profile, *library, error))
         return Fail(error);
 
     ctl::DeviceSession session;

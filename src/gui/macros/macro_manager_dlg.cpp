@@ -35,9 +35,9 @@ constexpr int kTextOnlyDigits = 175;
 constexpr int kTextConfirmDelete = 232;
 constexpr int kTextNothingToDelete = 233;
 constexpr int kTextSelectMacro = 234;
-constexpr int kTextRecordLimit = 235;
+constexpr int kTextRecordLimit = 470;
 constexpr int kTextInsertNoMacro = 236;
-constexpr int kTextInsertLimit = 237;
+constexpr int kTextInsertLimit = 471;
 constexpr int kTextActionLimit = 301;
 constexpr int kTextNameExists = 241;
 constexpr int kTextEmptyName = 242;
@@ -720,6 +720,9 @@ void CMacroManagerDlg::StopRecording()
 
 void CMacroManagerDlg::LimitStop()
 {
+    // The recorder may have closed the macro with the releases of keys still held.
+    ScrollListToEnd(*actions_, *actionBar_);
+    InvalidateRect(actions_->Rect);
     SetControlsEnabled(true);
     record_->Checked = false;
     record_->Disabled = false;

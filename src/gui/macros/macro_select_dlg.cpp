@@ -2,6 +2,7 @@
 
 #include "core/language_texts.h"
 #include "core/process_values.h"
+#include "data/macro_capacity.h"
 #include "gui/macros/macro_list_views.h"
 #include "gui/window_messages.h"
 #include "macros/macro_model.h"
@@ -22,6 +23,7 @@ namespace {
 constexpr int kWidth = 528;
 constexpr int kHeight = 365;
 constexpr int kTextSelectMacro = 234;
+constexpr int kTextTooLongForMouse = 472;
 constexpr ColourRef kTreeFrame = 0x949494;
 
 QString Skin(const char* relative)
@@ -118,16 +120,27 @@ void CMacroSelectDlg::AfterTreeSelection()
     InvalidateRect(tree_->Rect);
 }
 
+void CMacroSelectDlg::ShowNotice(int textIndex)
+{
+    if (Notice) {
+        Notice(this, textIndex);
+    } else {
+        CAttentionDlg notice(QString(), QString::fromStdU16String(LanguageTexts[textIndex]), this);
+        notice.exec();
+    }
+}
+
 void CMacroSelectDlg::Choose()
 {
     const MacroItem* item = library_.ItemAt(selection_);
     if (!item || !item->IsMacro()) {
-        if (Notice) {
-            Notice(this, kTextSelectMacro);
-        } else {
-            CAttentionDlg notice(QString(), QString::fromStdU16String(LanguageTexts[kTextSelectMacro]), this);
-            notice.exec();
-        }
+        ShowNotice(kTextSelectMacro);
+        return;
+    }
+    // A macro of an earlier version's library can be longer than the mouse takes; the button
+    // keeps what it had rather than get a macro that could never reach the mouse whole.
+    if (!MacroFitsMouse(*item->key)) {
+        ShowNotice(kTextTooLongForMouse);
         return;
     }
     if (parentWidget())

@@ -1,7 +1,8 @@
 #pragma once
 // The dialog in which the user picks a library macro for a mouse button: the library tree with
 // its scroll bar and a choose button. Choosing tells the owner with kMsgMacroChoiceResult
-// (wParam 2010); the owner reads CurrentMacroSelection itself.
+// (wParam 2010); the owner reads CurrentMacroSelection itself. A folder, or a macro longer than
+// the mouse takes, is not chosen: a notice says why and the dialog stays.
 
 #include "gui/macros/macro_value_dialogs.h"
 #include "macros/macro_library.h"
@@ -48,6 +49,7 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
 
 private:
+    void ShowNotice(int textIndex);
     void Choose();
     void AfterTreeSelection();
 

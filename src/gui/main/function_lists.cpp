@@ -3,6 +3,7 @@
 #include "core/language_texts.h"
 #include "core/process_values.h"
 #include "data/dpi_tables.h"
+#include "data/macro_capacity.h"
 #include "data/profile_record.h"
 #include "gui/buttons/fire_key_dlg.h"
 #include "gui/buttons/function_list_popup.h"
@@ -337,6 +338,11 @@ void CVexmoDlg::OnMacroChosen()
 {
     FunctionChoice choice;
     const MacroItem* item = MainMacroLibrary.ItemAt(CurrentMacroSelection);
+    if (item && item->IsMacro() && !MacroFitsMouse(*item->key)) {
+        // The choice dialog refuses such a macro already; the button keeps what it had.
+        ShowNotice([this](QDialog& notice) { return RunModal(notice); }, kTextMacroTooLong, this);
+        return;
+    }
     if (item && item->IsMacro()) {
         choice.Name = LanguageTexts[kTextMacroPrefix] + item->MacroItemName.str();
         choice.Type = 0x90;

@@ -103,6 +103,8 @@ inline constexpr int kTextPowerSuffix = 267;
 inline constexpr int kTextLeftClick = 20;
 inline constexpr int kTextDisabled = 34;
 inline constexpr int kTextMacroPrefix = 190;
+// A macro longer than the mouse takes is not put on a button.
+inline constexpr int kTextMacroTooLong = 472;
 // Notices of the system mouse settings button.
 inline constexpr int kTextNoMouseSettings = 287;
 inline constexpr int kTextMouseSettingsFailed = 288;
