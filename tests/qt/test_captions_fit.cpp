@@ -1,7 +1,7 @@
 // Every caption of every installed language fits the control that shows it, at every scale: the
 // main window with each of its sections open, the function list and each of its sub-lists, the
 // profile list and its action menu, the factory-reset question, the macro manager as it opens, a
-// notice, and every other skinned window and menu the program opens. The toolkit tells of every text it could not show whole; a language text among them
+// notice with every text shown as one, and every other skinned window and menu the program opens. The toolkit tells of every text it could not show whole; a language text among them
 // fails the test with the language, the scale, the place, the text's index and the pixels it
 // lacked.
 
@@ -27,6 +27,7 @@
 #include "gui/window_messages.h"
 #include "ui/messages.h"
 #include "resources/init_resources.h"
+#include "ui/attention_dlg.h"
 #include "ui/combo_button.h"
 #include "ui/skin_paint.h"
 
@@ -65,6 +66,10 @@ QByteArray LocaleFor(const QString& code)
         return "en_US.UTF-8";
     return (code.left(2).toLower() + QLatin1Char('_') + code.right(2)).toLatin1() + ".UTF-8";
 }
+
+// The language texts the windows show as notices (the attention window).
+constexpr int kNoticeTexts[] = {145, 150, 152, 174, 175, 176, 233, 234, 236, 241, 242, 257, 258, 259, 283,
+                                286, 287, 288, 300, 301, 470, 471, 472, 475, 155, 156};
 
 void ClickInside(CDlgBase& dialog, const QPoint& point)
 {
@@ -217,6 +222,11 @@ private:
         {
             CProgressBarDlg dialog(text(kTextProgress));
             Draw("CProgressBarDlg", dialog);
+        }
+        // Every text the program shows as a notice, in the notice as it sizes its message.
+        for (int n : kNoticeTexts) {
+            CAttentionDlg notice(QString(), text(n));
+            Draw(qPrintable(QStringLiteral("notice with text %1").arg(n)), notice);
         }
         std::vector<CMacroMenuPopup::Item> treeRows;
         for (int id = 1; id <= 8; ++id)
