@@ -44,8 +44,15 @@ bool CVexmoApp::InitInstance()
         // Another copy runs: ask its window to come forward and end. A copy that listens no more
         // is ending (its mouse went away, its exit was chosen): once it has saved and gone, this
         // one takes over.
-        if (SingleInstance::SendBringForward() || !WaitForInstanceLock(instance))
+        if (SingleInstance::SendBringForward()) {
+            std::fprintf(stderr, "vexmo: already running; its window was asked to come forward\n");
             return false;
+        }
+        if (!WaitForInstanceLock(instance)) {
+            std::fprintf(stderr, "vexmo: another copy holds the lock but neither answers nor ends; "
+                                 "this one ends\n");
+            return false;
+        }
     }
 
     SystemClock clock;

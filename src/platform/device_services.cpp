@@ -59,7 +59,7 @@ public:
                 told_ = false;
             else if (why == HidOpenError::AccessDenied && !told_) {
                 told_ = true;
-                std::fprintf(stderr, "vexmo: %s\n", kMouseAccessDeniedText);
+                std::fprintf(stderr, "vexmo: %s\n", MouseAccessDeniedText(MouseRuleInstalled()).c_str());
             }
         }
         return device;

@@ -49,12 +49,12 @@ private:
 
     int Queries() { return sim_->IdentityQueries(); }
 
-    QProcess* StartVexmo()
+    QProcess* StartVexmo(QProcess::ProcessChannelMode channels = QProcess::ForwardedErrorChannel)
     {
         programs_.push_back(std::make_unique<QProcess>());
         QProcess* p = programs_.back().get();
         p->setProcessEnvironment(Env());
-        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p->setProcessChannelMode(channels);
         p->start(VEXMO_BIN, {});
         return p;
     }
@@ -118,10 +118,12 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(Queries(), 1, kWaitMs);
         QVERIFY(QFileInfo(dir_->path() + "/config/QuorvaneData20230718A/config/config.ini").isFile());
 
-        QProcess* second = StartVexmo();
+        QProcess* second = StartVexmo(QProcess::SeparateChannels);
         QVERIFY(second->waitForFinished(kWaitMs));
         QCOMPARE(second->exitStatus(), QProcess::NormalExit);
         QCOMPARE(second->exitCode(), 0);
+        // A start that seems to do nothing says what it did.
+        QVERIFY(second->readAllStandardError().contains("already running; its window was asked to come forward"));
         QTRY_COMPARE_WITH_TIMEOUT(Queries(), 2, kWaitMs);
         QCOMPARE(first->state(), QProcess::Running);
 

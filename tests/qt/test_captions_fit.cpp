@@ -69,7 +69,7 @@ QByteArray LocaleFor(const QString& code)
 
 // The language texts the windows show as notices (the attention window).
 constexpr int kNoticeTexts[] = {145, 150, 152, 174, 175, 176, 233, 234, 236, 241, 242, 257, 258, 259, 283,
-                                286, 287, 288, 300, 301, 470, 471, 472, 475, 155, 156};
+                                286, 287, 288, 300, 301, 470, 471, 472, 475, 485, 486, 155, 156};
 
 void ClickInside(CDlgBase& dialog, const QPoint& point)
 {

@@ -40,7 +40,7 @@ private slots:
         test::InstantClock clock;
         const UiPost none = [](std::function<void()>) {};
         auto link = std::make_unique<DeviceLink>(*services.Backend, clock, none);
-        const QByteArray notice = QByteArray("vexmo: ") + kMouseAccessDeniedText;
+        const QByteArray notice = QByteArray("vexmo: ") + MouseAccessDeniedText(MouseRuleInstalled()).c_str();
         StderrCapture err;
         mouse.SetDenied(SimLink::Cable, true);
         link->RescanDevices();

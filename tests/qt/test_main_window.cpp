@@ -511,24 +511,43 @@ private slots:
         if (text == -1)
             mouse.SetDenied(SimLink::Cable, true);
         SimHidBackend backend(mouse);
-        auto dlg = Start(cable || receiver ? &backend : nullptr);
+        auto dlg = Start(&backend);
         dlg->DeviceShowFlag = showBit;
         dlg->OnTimer(kTimerConnectNotice);
         QVERIFY(!dlg->IsTimerRunning(kTimerConnectNotice));
-        CAttentionDlg* notice = nullptr;
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (auto* a = qobject_cast<CAttentionDlg*>(w); a && a->isVisible())
-                notice = a;
-        }
+        const auto shownNotice = [] {
+            CAttentionDlg* notice = nullptr;
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (auto* a = qobject_cast<CAttentionDlg*>(w); a && a->isVisible())
+                    notice = a;
+            }
+            return notice;
+        };
+        CAttentionDlg* notice = shownNotice();
         if (text == 0) {
             QVERIFY(!notice);
-        } else {
-            QVERIFY(notice);
-            const QString expected = text == -1 ? QString::fromLatin1(kMouseAccessDeniedShortText)
-                                                : QString::fromStdU16String(LanguageTexts[text]);
-            QCOMPARE(notice->Message(), expected);
-            QVERIFY(notice->windowFlags() & Qt::WindowStaysOnTopHint);
+            return;
         }
+        QVERIFY(notice);
+        const int expected = text == -1 ? (MouseRuleInstalled() ? kTextMayNotOpenWithRule : kTextMayNotOpen) : text;
+        QCOMPARE(notice->Message(), QString::fromStdU16String(LanguageTexts[expected]));
+        QVERIFY(notice->windowFlags() & Qt::WindowStaysOnTopHint);
+
+        // The notice goes by itself once the mouse answers: plugged in, allowed, switched on.
+        if (text == 155) {
+            mouse.Plug(SimLink::Cable);
+            dlg->OnDeviceArrival();
+        } else if (text == -1) {
+            mouse.SetDenied(SimLink::Cable, false);
+            dlg->OnDeviceArrival();
+        } else {
+            // The status poll's next question is answered.
+            const SimReport answer = mouse.IdentityReply();
+            Report reply{};
+            std::copy(answer.begin(), answer.begin() + reply.size(), reply.begin());
+            dlg->Link()->Hooks.DecodeIdentityReply(reply);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!shownNotice(), 2000);
     }
 
     void applyWithNothingChangedSendsNothingButArmsTheSave()

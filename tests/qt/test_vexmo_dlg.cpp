@@ -361,6 +361,9 @@ private slots:
         QTimer::singleShot(0, dlg.get(), [&] { dlg->OnDeviceRemoval(); });
         QTimer::singleShot(3000, [] { QCoreApplication::exit(7); });
         QCOMPARE(QCoreApplication::exec(), 0);
+        // A program that leaves the tray by itself says why.
+        QCOMPARE(rig_.notifier.shown.size(), std::size_t(1));
+        QCOMPARE(rig_.notifier.shown.front().body, QString::fromStdU16String(LanguageTexts[kTextEndedWithTheMouse]));
         QCOMPARE(dlg->WindowEnabled, 0);
         QCOMPARE(dlg->Link()->FirstConnection, 1);
         QVERIFY(!dlg->isVisible());

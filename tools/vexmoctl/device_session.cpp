@@ -40,7 +40,7 @@ bool DeviceSession::Open(std::string& error)
     link_->RescanDevices();
     if (link_->PreferredHandle())
         return true;
-    error = link_->MouseAccessDenied() ? kMouseAccessDeniedText
+    error = link_->MouseAccessDenied() ? MouseAccessDeniedText(MouseRuleInstalled())
                                        : "no mouse found (neither its cable nor its receiver)";
     return false;
 }

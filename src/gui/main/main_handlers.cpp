@@ -427,11 +427,20 @@ void CVexmoDlg::ShowConnectNotice()
     QString message = Text(receiver ? kTextMouseNotAnswering : kTextNoMouse);
     // A mouse the user may not open is not a missing mouse: say what to do about it.
     if (!receiver && link_ && link_->MouseAccessDenied())
-        message = QString::fromLatin1(kMouseAccessDeniedShortText);
+        message = Text(MouseRuleInstalled() ? kTextMayNotOpenWithRule : kTextMayNotOpen);
     // Modeless and on top: the window goes on working behind it; closing it only hides it, and
     // the window deletes it when it goes.
     connectNotice_ = std::make_unique<CAttentionDlg>(QString(), message, nullptr);
     connectNotice_->ShowModelessTopmost();
+}
+
+void CVexmoDlg::CloseConnectNotice()
+{
+    // Not deleted here: this may run while the notice is handling an event of its own.
+    if (CAttentionDlg* notice = connectNotice_.release()) {
+        notice->hide();
+        notice->deleteLater();
+    }
 }
 
 } // namespace vexmo

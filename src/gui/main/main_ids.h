@@ -112,6 +112,11 @@ inline constexpr int kTextMouseSettingsFailed = 288;
 inline constexpr int kTextLibraryNotSaved = 300;
 // Added to the window's title while the mouse is the simulated one.
 inline constexpr int kTextSimulatedMouse = 474;
+// The mouse's nodes are there but may not be opened: without the udev rule, and with it.
+inline constexpr int kTextMayNotOpen = 485;
+inline constexpr int kTextMayNotOpenWithRule = 486;
+// A notification: the program ended because the mouse's last link went away.
+inline constexpr int kTextEndedWithTheMouse = 487;
 // A damaged file of the user's was kept aside and replaced by defaults at start.
 inline constexpr int kTextFilesKeptAside = 475;
 

@@ -304,6 +304,7 @@ void CVexmoDlg::DecodeIdentityReply(const Report& reply)
     // garbled: its sensor code would reset every profile's DPI levels and rewrite their files.
     if (!status || !status->MarkFound)
         return;
+    CloseConnectNotice();
     ApplyDeviceShowBit(status->ShowBit);
     // A code the program does not know keeps the sensor: following it would reset every
     // profile's DPI levels at each query.
@@ -395,7 +396,12 @@ void CVexmoDlg::OnDeviceRemoval()
 
 void CVexmoDlg::OnLastLinkGone()
 {
-    // The last mouse link has gone: the program ends with it.
+    // The last mouse link has gone: the program ends with it, and says so where it can be seen
+    // (a program that vanishes from the tray looks like one that crashed).
+    std::fprintf(stderr, "vexmo: the mouse was unplugged (no cable or receiver left); ending once "
+                         "everything is saved\n");
+    if (DesktopNotifier* notifier = Notifier(); notifier && notifier->Available())
+        notifier->Notify(QStringLiteral("vexmo"), Text(kTextEndedWithTheMouse));
     link_->FirstConnection = 1;
     WindowEnabled = 0;
     hide();

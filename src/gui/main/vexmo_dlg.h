@@ -195,6 +195,8 @@ private:
     // Says on standard error and, once the window is up, in a notice that damaged files were
     // kept aside and replaced by defaults while the start read them.
     void TellOfFilesKeptAside();
+    // The "no mouse" or "may not open it" notice goes once the mouse has answered.
+    void CloseConnectNotice();
     void BringToFront();
     void Minimise();
     // Timer 40: a window the mouse has not allowed goes to the tray, or is minimised where no

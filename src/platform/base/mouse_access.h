@@ -1,17 +1,22 @@
 #pragma once
 // What the user is told when the mouse's hidraw nodes are there but this user may not open them.
+// The likely cause depends on whether the udev rule that gives the seat's user access is in place.
+
+#include <string>
+#include <vector>
 
 namespace vexmo {
 
-inline constexpr const char* kMouseAccessDeniedText =
-    "the mouse was found but may not be opened: its hidraw nodes belong to root.\n"
-    "Install the udev rule once (README.md, \"Using the real mouse\"):\n"
-    "  sudo install -m 644 packaging/70-vexmo.rules /etc/udev/rules.d/\n"
-    "  sudo udevadm control --reload && sudo udevadm trigger --subsystem-match=hidraw\n"
-    "then unplug and replug the mouse (or its receiver).";
+// Where udev reads rules from, and the rule's file name.
+inline const std::vector<std::string> kUdevRuleFolders = {"/etc/udev/rules.d", "/run/udev/rules.d",
+                                                          "/usr/lib/udev/rules.d", "/lib/udev/rules.d"};
+inline constexpr const char* kMouseRuleFileName = "70-vexmo.rules";
 
-// The same in the few words the program's message box holds.
-inline constexpr const char* kMouseAccessDeniedShortText =
-    "The mouse is here, but you may not open it. Install the udev rule (README) and replug it.";
+// Whether one of `folders` holds the rule.
+bool MouseRuleInstalled(const std::vector<std::string>& folders = kUdevRuleFolders);
+
+// The message for standard error and vexmoctl: without the rule, how to install it; with it, the
+// likely causes (a mouse plugged in before the rule came, a session not at the seat).
+std::string MouseAccessDeniedText(bool ruleInstalled);
 
 } // namespace vexmo
