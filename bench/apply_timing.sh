@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Times `vexmoctl apply` of a full profile against vexmo-mouse-sim: the spacing of the reports
 # in the simulator's log against the 60 ms pause each report is owed, and the whole run.
 #   bench/apply_timing.sh BUILD_DIR [RUNS]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // From a click on a control of the main window to the first report reaching the simulated
 // mouse: the deferred apply's 20 ms plus what the program adds. The window is the program's
 // own, the mouse is simulated in process, the clock is the real one. Prints the median, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The function list of a button combo: how long from the click on a combo to the list's first
 // paint at UiScale 1 and 2, and from the click on a row to the first report reaching the
 // simulated mouse (the deferred apply's 20 ms plus what the program adds). The window is the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The macro library file on a large library: write and read throughput in bytes of file per
 // second, and the resident memory of the program's two empty libraries.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The macro manager with a library of 10 000 macros (three top-level folders of 60 folders each,
 // 20 actions a macro): time to the first paint, one page of tree scrolling with its repaint once
 // every folder is open, the close with its save, the library's load from that file, and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A profile switch between two profiles that each have two macro buttons (other macros on the
 // same buttons, so that every switch downloads both), through the program's own window on the
 // simulated mouse in process, with the real clock:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Full repaint of the program's main window, brought up as the program does (without a mouse),
 // at UiScale 1, 1.5 and 2:
 //   BM_Repaint         the whole picture into a kept image: DrawWindow (background, frames,

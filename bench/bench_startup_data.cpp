@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The data the main window loads at start, in its order: language texts, the macro library
 // (empty), the settings file and the five profiles with the sensor check, then the DPI tables.
 //   FirstRun: no settings or profile files yet, so defaults are built and all six files written.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The main window's device status against the simulated mouse in process:
 //   - from the mouse's DPI button (the simulator queuing its input report) to the first paint
 //     of the on-screen display: the reader thread, the hand-over to the UI thread, the profile

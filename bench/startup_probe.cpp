@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Started by scripts/bench with the launch time (CLOCK_MONOTONIC, ns) as its last argument.
 // Prints the milliseconds from that launch to the moment the window is exposed and to the end of
 // its first paint, on one line, then exits.

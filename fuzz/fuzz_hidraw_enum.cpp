@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The hidraw enumeration on what sysfs may hold for a device: the hid device's uevent text, its
 // report descriptor and the USB device's id files, each taken from the input (parts split at
 // NUL bytes). No crash, no read outside a file, and every interface named as it should be.

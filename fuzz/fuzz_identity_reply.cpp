@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The mouse's answer to the identity and status query, as anything posing as the mouse may send
 // it: no read outside the 33 bytes, and what is accepted stays within its ranges.
 

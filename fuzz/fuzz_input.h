@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The readers take their input from memory (CStdioFileEx::OpenMemory): no file is written per
 // input, and what a reader accepted is formatted and read back the same way.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The language loader on an arbitrary choice file or text file: no crash, nothing stored
 // outside the table, a file name within the data folder's config folder (and, with no language
 // file of the code's own there, one of the two), and a font only ever one of the known faces.

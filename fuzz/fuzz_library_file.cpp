@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The macro library reader on arbitrary bytes: no crash, nothing written outside the library,
 // and whatever it placed (also from a file it gave up on halfway) formats and reads again,
 // completely, to the same library and stored selection.

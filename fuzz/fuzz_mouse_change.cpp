@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The mouse's own change report, as anything posing as the mouse may send it, over a profile
 // with any DPI mask and steps: no read outside the report or the profile, and the level the
 // window and the on-screen display then show is one the mask enables.

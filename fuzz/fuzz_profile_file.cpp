@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The profile file reader on arbitrary bytes: no crash, no access outside the record, and
 // whatever it accepts formats as 93 lines and reads again to the same record.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The report-descriptor parser on whatever a device (or a crafted uhid device) declares: no read
 // outside the bytes, and the collections it keeps are well formed.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The settings reader on arbitrary bytes: no crash, no out-of-bounds access, and whatever it
 // accepts formats and reads again to the same table.
 

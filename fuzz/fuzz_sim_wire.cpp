@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The simulated mouse's side of its wire protocol, a line at a time: the hex payloads of
 // set-feature and get-feature go to the mouse's command handling, every other line to the control
 // commands. No crash, hex that is accepted writes back as the same bytes, and the log and state

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The device link's clock in tests: every wait is over at once, and the time moves on by it.
 // `onSleep` lets a test act in the middle of an apply, where the link waits between reports.

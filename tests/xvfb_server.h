@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // A private Xvfb for one test program. Each program takes a display number of its own, derived
 // from its process id, instead of the first free one: when two tests share a machine, one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "app/vexmo_app.h"
 
 #include "app/window_signs.h"

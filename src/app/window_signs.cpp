@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "app/window_signs.h"
 
 #include "core/test_signs.h"

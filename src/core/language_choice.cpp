@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "core/language_choice.h"
 
 #include "core/stdio_file_ex.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The language choice file DataFolder + "config/LanSetting.ini": "[ChangeLanguage]" and a line
 // "Language=EN". The code picks the language file (LanguageFileName). It is read once at start;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The display texts of the program, by number, and the UI font that goes with the language.
 //

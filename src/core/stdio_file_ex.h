@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The line-oriented UTF-16 text file behind every text file of the program: UTF-16 little-endian,
 // starting with the mark FF FE, lines ended by a single LF.

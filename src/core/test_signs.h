@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Signs for the end-to-end tests: when VEXMO_TEST_SIGNS names a file, the program appends a line
 // to it at the moments a test needs to wait for (a window mapped or gone, a recording started),

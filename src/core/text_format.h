@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Number formatting and parsing shared by every text file of the program (settings, profiles,
 // language texts, macro library), and the UTF-8 <-> UTF-16 conversion used at the OS boundary.

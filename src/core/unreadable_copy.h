@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // A file of the user's that could not be read is about to be replaced (by defaults, or by the
 // part of it that was read): a copy is kept beside it first, so nothing of theirs is lost

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Per-sensor DPI step tables and the rule that turns an active-level ordinal into a DPI level.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Fixed word lists shown beside the language texts: report rates, DPI numbers, office commands.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Display names of keyboard keys and of the mouse's own macro inputs, by virtual-key code.
 

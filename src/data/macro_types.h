@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // One macro step, one macro, and the address of an item in the macro library.
 

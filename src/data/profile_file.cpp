@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "data/profile_file.h"
 
 #include "core/stdio_file_ex.h"

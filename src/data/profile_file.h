@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The profile file (".psf"): every field of a ProfileRecord on a fixed line of a UTF-16 text
 // file, 93 lines in a fixed order. Reading is by line position; the text before a line's "="

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "data/profile_record.h"
 
 #include "core/language_texts.h"

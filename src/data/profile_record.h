@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // One complete mouse configuration (ProfileRecord), the five of them kept for the whole run
 // (ProfileTable), the one in use (CurrentProfileIndex), and their defaults.

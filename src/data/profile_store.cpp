@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "data/profile_store.h"
 
 #include "data/profile_file.h"

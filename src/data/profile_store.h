@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The start-up load of the settings file and the five profile files, with the sensor
 // reconciliation between them, over the process-wide ProfileTable.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The optical sensor the profiles are prepared for. Set from the "Sensor" setting at start and
 // changed when the mouse reports a different sensor; the per-sensor defaults and DPI step tables

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "data/settings_store.h"
 
 #include "core/process_values.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The program's settings: 17 key/value pairs in fixed order, kept in DataFolder +
 // "config/config.ini". Entries are addressed by index; the key texts are carried and written

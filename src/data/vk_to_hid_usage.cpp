@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "data/vk_to_hid_usage.h"
 
 #include <initializer_list>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // When the mouse's charge is worth a desktop notification: once when it falls below 20 % while
 // running on its battery (again only after it has been charging), and once when a charge that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Time and sleeping are injected so that the device link's waits are instant in tests.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The bytes the mouse receives for each setting of a profile: one block per command, encoded
 // without touching the device, so that they can be compared with what was last sent and printed

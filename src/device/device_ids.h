@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // How the mouse shows itself among the machine's HID interfaces. The mouse appears either on its
 // cable or behind its wireless receiver; each appearance offers a command interface (33-byte

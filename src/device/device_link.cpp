@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "device/device_link.h"
 
 #include "device/report_writer.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Finding the mouse among the HID interfaces, keeping its command interfaces open, reading the
 // reports it sends by itself, and the primitives every device write goes through.

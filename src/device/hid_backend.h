@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The HID services the device link needs, as an interface: the hidraw backend talks to real
 // hardware, the simulated backend to vexmo-mouse-sim.

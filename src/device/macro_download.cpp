@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "device/macro_download.h"
 
 #include "device/command_encoding.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Macros in the mouse: the buttons' macros are numbered with small download indexes, their
 // KeyValues filled in from the library, and each index's buffer sent when its content changed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // A button's macro in the form the mouse stores it: a header and one 3-byte event per step that
 // is not a delay, each event carrying the delay that follows it; and the chunks of command 0x0E

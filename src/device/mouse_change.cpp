@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "device/mouse_change.h"
 
 #include "device/device_ids.h"

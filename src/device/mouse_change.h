@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The mouse's own change of DPI level or report rate: after a button on the mouse changed one,
 // the mouse says so in an input report (InputReportId, kind MouseChangeReportKind) that carries

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // A device link with nothing behind it but a recorder: every command report written to it is
 // kept with the time it was sent, and the pauses pass instantly on a clock of its own. Lets a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Where the writer thread's reports go: the command interface preferred at the moment of each
 // report, held open while the report is on its way.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The one thread that talks to the mouse's command interfaces. The UI thread decides what to
 // send and hands the reports over in order; the writer sends them, keeping at least

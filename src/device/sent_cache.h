@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // What the mouse is believed to hold: for every setting block the copy just encoded from the
 // profile and the copy last sent (or taken as held), and the macro buffers per download index.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Writing a profile's settings to the mouse. Each writer encodes its blocks, compares them with
 // the copies last sent and sends only what differs, pausing after every report. Without an open

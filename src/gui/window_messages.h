@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The messages the main window receives from the windows of the feature folders (the function
 // lists and their sub-lists, the button dialogs, the profile lists and menus, the macro select

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Editing the action list of one macro: modifying the selected action, deleting it, and inserting
 // the ready-made actions of the insert menu. The dialogs that ask the user for a value are

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "macros/macro_import_export.h"
 
 #include "macros/macro_library_file.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Exporting macros and items to files of the library format, and importing them back into the
 // main library through the staging library.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The macro library: a tree of folders and macros in three fixed levels of 60-slot lists.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The macro library as a text file (CStdioFileEx: UTF-16LE, mark FF FE, LF line ends). The same
 // format carries the library file and the macro export files; an export holds the exported

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The library edits of the macro manager, without its window: new macros and folders, renaming,
 // deleting with the check against the current profile's buttons, the items of the tree menu, and

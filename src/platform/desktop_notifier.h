@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Desktop notifications (the freedesktop notification service on the session bus). Where the
 // desktop runs no such service, or there is no session bus, nothing is shown and nothing is

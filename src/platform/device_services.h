@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Chooses how the program reaches the mouse: hidraw and udev normally, the simulated mouse when
 // VEXMO_MOUSE_SIM names its socket.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "platform/keyboard_hook.h"
 
 #include "platform/base/virtual_key_map.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Key presses and releases of the whole program, as Windows virtual-key codes, for the windows
 // that record or capture keys (the key-combination dialog, the macro recorder).

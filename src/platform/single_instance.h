@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // One running copy per user: a lock file named after the instance mutex, and a local socket named
 // after the main window class through which a second copy asks the first to come forward.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The icon in the desktop's notification area (the system tray): an icon with a tip and a menu,
 // reporting clicks on it and the menu item chosen. Desktops differ: a StatusNotifierItem host

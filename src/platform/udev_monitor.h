@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Tells the program when a hidraw node appears or goes away: the libudev counterpart of the
 // device-change broadcast a window registers for on Windows.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "resources/init_resources.h"
 
 #include <QtCore/qglobal.h>

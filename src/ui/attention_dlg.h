@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The program's message box: one message, an OK button and a close button. Its caption label is
 // always empty, whatever caption the caller gives; only the message shows.

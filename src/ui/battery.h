@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The battery gauge: an empty battery filled from the bottom by the level, the charging picture
 // filled by the charging level with a lightning bolt, or a full battery with the bolt once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // A two-state button (section headers, on/off boxes): each click toggles Checked. The pressed
 // look doubles as the checked look, and a checked button may show a text of its own.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The button that shows a current value and opens a pop-up list. It reports hover, leave and
 // click under its own message number (NotifyMessage) with its id in wParam, so one handler serves

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The windowless controls of the skinned dialogs: plain objects that the dialog owns, draws into
 // its off-screen picture and feeds with mouse input. A control reports to its dialog with a

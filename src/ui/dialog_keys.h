@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // How a modal run of a skinned dialog ends, and the keys every dialog answers unless it says
 // otherwise: Enter ends it with OK, Escape with cancel.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "ui/dlg_base.h"
 
 #include "core/process_values.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Base of every skinned window: a dialog without child widgets whose content is a set of windowless
 // controls that it owns, draws off screen and feeds with the mouse. Any point that is not a control

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The vertical bar of one DPI level: filled from the bottom in `count` steps up to GaugeValue,
 // the top step filling it completely. The owner sets the value; the mouse only presses and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // A push button drawn from two images (normal; hover and pressed) with its title on top. Its
 // click carries the id in wParam as well.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Skin images from files and program resources. Files are decoded by their content (BMP or PNG,
 // whatever the name says); resources are Qt resources named ":/<type>/<id>", e.g. ":/png/151".

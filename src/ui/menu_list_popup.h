@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // A drop-down list of text rows on the pop-up base: rows from the top, each drawn with the menu
 // images (the sub-list images for rows that open another list) and its text centred, separators

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Window messages between the skinned windows: a control reports to its dialog with a synchronous
 // message whose number is the control id and whose lParam is the event code; windows talk to each

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // How the main window and its dialogs run a modal window: through the main window's runner
 // (which tests replace to answer dialogs without a modal loop), or exec() without one.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The auxiliary dialogs that are open, so that the main window can close them all on exit and when
 // the mouse goes away. Ten places; a dialog enters itself when it has been initialised and leaves

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The semicircular power-saving dial: ten wedges around a common centre, of which wedges 2..9 can
 // be clicked and choose levels 3..10. It shows the picture of the chosen level.

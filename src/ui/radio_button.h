@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Radio buttons. The choice of each group lives in the process-wide RadioGroupMask (one bit per
 // button); the DPI level selectors keep theirs in DPILevelMask, where choosing level k lights

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // A list of rows of a fixed height drawn from a first visible row, with a selected row; scrolling
 // is left to its owner, which pairs it with a CVScrollBar (row_list_scroll.h).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Keeping a row list and its scroll bar in step. The owner dialog routes the bar's
 // notifications and the mouse wheel here; the list's first visible row and the bar's position

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // A one-line edit box on a skinned dialog: a real text field placed at a design rectangle, drawn
 // light on dark to match the skins. The dialog may look at keys before the field does (arrows,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "ui/skin_paint.h"
 
 #include "ui/ui_font.h"

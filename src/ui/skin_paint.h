@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Drawing helpers shared by the skinned windows and controls: colours written 0x00BBGGRR, images
 // stretched nearest-neighbour from a source rectangle, and text laid out as the skins expect.

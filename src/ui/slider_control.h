@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // A horizontal stepped slider: a thumb that rests on one of `count` evenly spread positions. A
 // click anywhere jumps to the nearest step; a press on the thumb drags it and reports the step

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // A profile button: shows whether its profile is the current one, makes it current when clicked
 // and reports right clicks (the profile action menu).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Window timers addressed by number, the way the windows of this program use them: setting a
 // timer whose number is already running restarts it with the new period.

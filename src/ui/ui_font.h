@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Fonts of the skinned windows. The faces keep the names the windows ask for ("Tahoma", "宋体");
 // fonts that stand in for them on Linux are registered as Qt substitutes once per process.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Rectangles the way the skinned windows measure them: left and top inside, right and bottom just
 // outside, so width = right - left and a point on the right or bottom edge is not inside.

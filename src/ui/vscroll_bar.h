@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The vertical scroll bar of the macro lists: arrows at both ends and a thumb that shows
 // position, page and range. Dragging moves a copy of the thumb and reports positions; on release

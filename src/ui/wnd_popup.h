@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Base of every drop-down list: a frameless, top-most tool window without a task-bar entry, shown
 // next to the control that opened it. It draws itself off screen in one piece, hands mouse input

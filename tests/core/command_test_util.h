@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The device link wired to the simulated mouse for tests of the command writers: reports the
 // mouse received and the pauses taken, in one ordered list of steps.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Helpers for tests that work with files: a temporary folder removed afterwards, raw bytes in
 // and out, and UTF-16LE text as it lies on disk.

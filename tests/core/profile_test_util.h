@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Process-wide state that the profile code reads and writes (the profile table, the current
 // index, the sensor and the language texts), saved by a test and put back when it ends.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Setting blocks as the mouse receives them, and the writers that send only what changed.
 
 #include "device/command_encoding.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The device link against the simulated mouse, with time and the UI thread replaced by fakes.
 
 #include "device/device_link.h"

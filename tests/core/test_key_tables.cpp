@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "data/fixed_names.h"
 #include "data/key_names.h"
 #include "data/vk_to_hid_usage.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "core/language_choice.h"
 #include "core/language_texts.h"
 #include "core/process_values.h"

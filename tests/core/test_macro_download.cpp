@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Macro buttons in the mouse: numbering, the event format, chunking and when buffers are sent.
 
 #include "device/macro_download.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "macros/macro_import_export.h"
 
 #include "core/file_test_util.h"

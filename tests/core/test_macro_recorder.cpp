@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "macros/macro_recorder.h"
 
 #include "data/macro_capacity.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The writer thread: order, the pause between reports on the injected clock, failures, a link
 // that goes, the mouse's own changes, and the drain at exit.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // A desktop of its own for one end-to-end test program: a private X server, home and runtime
 // folders, and the simulated mouse serving on a socket among them; with the environment the

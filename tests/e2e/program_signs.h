@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The signs a program under test gives (VEXMO_TEST_SIGNS names the file): "shown <class>" and
 // "hidden <class>" for its windows, and the moments it names ("applied", ...), one a line. A test

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The simulated mouse of an end-to-end test: `vexmo-mouse-sim serve` on a socket in the test's
 // folder, ready once it says so, driven by its control commands, and stopped at the end.

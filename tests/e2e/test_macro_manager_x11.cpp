@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The macro manager in the real program on a real X server (Xvfb), driven by a real pointer and
 // real key presses (xdotool): opened from the main window, a macro created through the tree's
 // right-click menu and the name dialog, real keys recorded into it through the keyboard hook, the

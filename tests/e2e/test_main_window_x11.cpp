@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // vexmo on a real X server (Xvfb) with the simulated mouse, driven by a real pointer and real key
 // presses (xdotool): the reports the simulated mouse receives must be exactly those the device
 // commands compute for the profile the program saved, and the window's own buttons must work.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // vexmo on a real X server (Xvfb) with the simulated mouse, one change per settings page made
 // with a real pointer and real key presses (xdotool): a function from a combo's list and one of
 // its sub-lists, a key combination captured from the keyboard, a DPI level switched off, a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // vexmo and vexmo-mouse-sim as separate processes, the way a user runs them.
 
 #include "program_signs.h"

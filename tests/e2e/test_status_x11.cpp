@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // vexmo on a real X server (Xvfb) with the simulated mouse: the mouse's own DPI and rate buttons
 // bring up the on-screen display, which closes by itself; unplugging the mouse ends the program
 // after it has saved what the mouse changed; a copy started while another still holds the

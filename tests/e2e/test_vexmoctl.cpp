@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // vexmoctl against vexmo-mouse-sim: what it sends, at what pace, and what the mouse then holds.
 
 #include "sim_mouse.h"

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Runs inside the fresh Debian 12 root (tests/package/run chroots here): installs the package,
 # starts vexmo under Xvfb with the simulated mouse as an ordinary user, then removes the package
 # and looks for what is left. Prints "ok ..." / "FAIL ..." lines and "measure ..." lines.

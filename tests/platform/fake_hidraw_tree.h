@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // A sysfs + /dev tree in a temporary folder laid out as the kernel does it:
 //   sys/class/hidraw/hidrawN -> sys/devices/.../<hid device>/hidraw/hidrawN

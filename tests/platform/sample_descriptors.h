@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Report descriptors of real kinds of device, shared by the HID tests.
 

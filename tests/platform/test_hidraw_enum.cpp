@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "platform/base/hidraw_enum.h"
 #include "platform/fake_hidraw_tree.h"
 #include "platform/sample_descriptors.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The device link's probe on the hidraw backend over a fake sysfs and /dev: which nodes it opens,
 // and what it makes of the mouse's nodes that the user may not open.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "platform/base/mouse_access.h"
 
 #include "core/file_test_util.h"

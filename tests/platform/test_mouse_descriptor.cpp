@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The report descriptor the mouse's nodes carry, against what the simulated mouse presents and
 // what the device link can drive. The kernel test (tests/vm) creates its devices with the same
 // bytes, so these checks tie the simulated mouse, the unit tests and the real kernel together.

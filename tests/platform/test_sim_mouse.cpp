@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "instant_clock.h"
 #include "sim_backend.h"
 #include "sim_mouse.h"

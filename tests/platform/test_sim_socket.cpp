@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "platform/base/hid_sim_backend.h"
 #include "platform/base/sim_wire.h"
 #include "sim_control.h"

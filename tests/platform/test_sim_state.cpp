@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The simulated mouse's decoding of command reports. Every report here is built by hand from
 // the byte layouts, never by the program's encoder, so that the two check each other.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Keys of a Linux keyboard as Windows virtual-key codes: by their place on the keyboard whatever
 // the layout types there, the keypad by its NumLock state, the keysym alone when no key code is
 // known, and the hook message's parameters.

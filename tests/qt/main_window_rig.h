@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The real main window in a test, in process: a data folder of its own with the settings file
 // ("NeedPassword" as given), an instant device clock, a tray and a notification service that

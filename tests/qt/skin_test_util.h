@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Helpers of the toolkit tests: a dialog that records what its controls send and what it is asked
 // to repaint, a plain coloured control, and small generated skin images.

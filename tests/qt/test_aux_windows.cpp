@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The auxiliary windows: the on-screen display's layout, painting and window kind; the attention
 // dialog; the factory reset confirmation and its keys; the progress window's fill and its end.
 

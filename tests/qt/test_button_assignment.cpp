@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Button assignment in the real main window against the simulated mouse: every row of the
 // function list and its sub-lists gives its name and code and reaches the mouse as the device
 // commands compute it; the lists' places, hover and closing rules; the left-click rule; the

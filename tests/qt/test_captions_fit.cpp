@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Every caption of every installed language fits the control that shows it, at every scale: the
 // main window with each of its sections open, the function list and each of its sub-lists, the
 // profile list and its action menu, the factory-reset question, the macro manager as it opens, a

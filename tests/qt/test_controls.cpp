@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The skinned controls: state machines, notifications, the global choice masks and what each
 // draws, checked on the dialog's off-screen picture with small generated images.
 

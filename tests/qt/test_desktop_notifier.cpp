@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The desktop notifications on a session bus of the test's own (dbus-daemon): no service means no
 // notification and no error; with a notification service on the bus the call reaches it with the
 // summary, the body and the program's desktop entry.

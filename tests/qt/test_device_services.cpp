@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The program's device services: a mouse that is there but may not be opened is told on
 // standard error, once, rather than looking like no mouse at all.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The mouse's status in the real main window against the simulated mouse: the identity reply
 // decoded (mark, sensor, battery, charging, show bit) and shown, the status poll, the mouse's own
 // DPI and rate changes with the on-screen display, battery notifications, the tray icon and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The skinned dialog base: hover, press and release routing, drawing order, repaint requests,
 // frame dragging, pop-up slots, the open-dialog table, image loading and the message and timer
 // shim.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The keyboard hook: every key event of the program reaches the capturing window once, as a
 // Windows virtual-key code with the release bit and the time, held keys repeat as presses, keys
 // without a code are left out, and stopping, restarting or losing the window ends the reports.

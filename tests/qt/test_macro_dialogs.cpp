@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The macro manager's small dialogs: the values they store, Enter and Escape, the digit warning,
 // the names they hand back, and the editing rules run through them.
 

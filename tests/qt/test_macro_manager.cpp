@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The macro manager: new items, deletes spared for the current profile's macros, recording (the
 // window takes no keys meanwhile), inserts through the menu, the repeat count box, loop modes,
 // import and export through the file seam, and closing with the library saved.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The macro manager opened from the real main window: a macro made and recorded there is saved,
 // read back into the main library when the manager closes, and queued for the mouse.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The macro tree and action list views and their scroll bars: selection, folder toggling,
 // notifications, what each row draws, and the list and bar moving together.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The real main window against the simulated mouse in process: layout at every scale, the
 // section stack, the deferred apply and what it sends, the factory reset, and bad conditions
 // (missing skins, the mouse going away during an apply, the window closed during one).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The pop-up list window base: creation as a top-most tool window, off-screen rendering, mouse
 // forwarding with hover and leave, the deactivation message of each kind, the close message and
 // self-deletion, and closing through the opener's pop-up slots.

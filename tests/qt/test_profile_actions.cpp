@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Profile management in the real main window against the simulated mouse: the order of the shown
 // slots when removing and adding, renaming, names that must survive a restart, export and import
 // (good files and bad ones), the profile list and the action menu.

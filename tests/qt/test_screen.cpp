@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The screen area the window is scaled for and centred in is the work area, the screen less the
 // desktop's panels. Checked on a real X server (Xvfb) whose root window announces a work area
 // the way window managers do (_NET_WORKAREA); the offscreen platform has no panels.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The DPI and performance page in the real main window against the simulated mouse: switching
 // DPI levels on and off with the active level's ordinal, the DPI value dialog and what may be
 // typed into it, the report rate, and the button that opens the desktop's mouse settings.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The single-instance guard's folder: XDG_RUNTIME_DIR when it is the user's own, else a private
 // folder in /tmp, and not used when that may be another user's; a lock that cannot be taken for
 // another reason than a running copy leaves the copy to run unguarded.

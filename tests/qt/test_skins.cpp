@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The generated skin: every file the program loads, with its name, format and size, state
 // images that look different, overlays on the mouse picture, the compiled resources, and a
 // generator that writes the same bytes on every run.

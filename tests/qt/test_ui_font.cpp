@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Font heights of the skinned windows: a positive height is the whole line (ascent plus
 // descent), a negative one the em height; the fonts of controls, pop-ups and dialogs follow it.
 

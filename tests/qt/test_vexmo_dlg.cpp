@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The main window's start-up, visibility rules and shutdown, with the simulated mouse in process.
 
 #include "core/language_choice.h"

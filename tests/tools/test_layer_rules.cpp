@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The layering check: a small tree with one file per case, the violations it must report (file,
 // line and why) and the includes it must let pass.
 

@@ -1,4 +1,5 @@
 #!/bin/busybox sh
+# SPDX-License-Identifier: GPL-2.0-or-later
 # /init of the kernel test's initramfs. Kernel messages go to the console (ttyS0); everything
 # the host checks goes to the second serial port (ttyS1) as blocks:
 #   == step NAME

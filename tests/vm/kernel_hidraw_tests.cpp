@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The hidraw backend and the device link against the kernel's own hid, hidraw and uhid drivers.
 // Runs inside the test VM only (tests/vm/run), as root, with /sys and a devtmpfs /dev: every
 // device here is made through /dev/uhid and its sysfs entries and hidraw node are the kernel's.

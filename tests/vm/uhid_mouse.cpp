@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "uhid_mouse.h"
 
 #include "platform/sample_descriptors.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // A HID device made through the kernel's /dev/uhid, so that the hidraw path meets the kernel's
 // own hid and hidraw drivers. With the mouse's ids it answers feature reports the way the

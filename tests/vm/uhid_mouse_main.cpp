@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // vexmo-uhid-mouse: the mouse (or a faulty variant of it) as a kernel HID device, for the
 // kernel test's init script. Built static so that the test's initramfs needs nothing for it.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The gallery's section of auxiliary windows: each drawn as its paint shows it.
 
 #include "gallery_dlg.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "gallery_dlg.h"
 
 #include "gallery_popup.h"

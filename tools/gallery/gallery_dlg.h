@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The gallery: one skinned dialog that holds every control kind in each of its looks, the skin
 // pictures, every pop-up kind, the auxiliary windows and the main window, each with a label under

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // A drop-down list as the program's lists draw it: rows from the top on the pop-up background,
 // each row the menu image (or the sub-list image for rows that open another list) with its text

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // vexmo-gallery: draws every skinned control in each of its looks, the skin pictures, every pop-up
 // kind, the auxiliary windows and the main window with the skins generated into the build tree,
 // at UiScale 1 and 2, off screen into one PNG, the pages side by side.

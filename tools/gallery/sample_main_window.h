@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The program's real main window for pictures and benchmarks: brought up as the program does,
 // at a chosen scale, without a mouse, on a scratch data folder so that nobody's settings are read

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Turns a language data source (UTF-8, readable in review) into the file the program reads:
 // UTF-16 little-endian with the mark FF FE and LF line ends.
 //

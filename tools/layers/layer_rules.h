@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Which folder of src/ may include which: the layers from the ground up, the toolkit beside them,
 // the windows by feature, start-up on top. The build links one library per layer, so most upward

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // vexmo-layers SRC: prints every include under SRC that breaks the layering, as file:line, and
 // exits with 1 when there is one.
 

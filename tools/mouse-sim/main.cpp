@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // vexmo-mouse-sim: serves a simulated mouse on a Unix socket, and controls a running one.
 // Usage and the protocol are in README.md beside this file.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // skingen: draws the program's skin images and resources.
 //
 //   skingen OUTDIR          writes OUTDIR/skins/... and OUTDIR/resources/ (with vexmo_resources.qrc)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "device_session.h"
 
 #include "platform/base/hid_sim_backend.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The mouse as vexmoctl reaches it: hidraw, or the simulated mouse when VEXMO_MOUSE_SIM is set.
 

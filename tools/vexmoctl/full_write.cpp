@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "full_write.h"
 
 #include "device/report_capture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Sent copies to start an apply from: what the mouse holds after a given profile, or nothing
 // of the profile about to be applied, so that every block and every macro goes out.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // vexmoctl: the mouse from the command line, on the same core as vexmo.
 //
 //   vexmoctl reports PROFILE.psf [--library FILE.mlf] [--sensor 0xNNNN] [--seq N] [--since OTHER.psf]

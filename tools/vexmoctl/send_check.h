@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Watches the command reports the writer sends for one the mouse did not take (unplugged in the
 // middle, an ioctl error), so that the tool can say which and end with a failure. The device

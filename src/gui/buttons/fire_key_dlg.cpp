@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "gui/buttons/fire_key_dlg.h"
 
 #include "core/language_texts.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The fire key: how fast a button repeats its left click and how often. The first number (the
 // interval, 5..255) and the second (the count, 0..255) take digits only; numbers above 255 are

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "gui/buttons/function_list_popup.h"
 
 #include "gui/window_messages.h"

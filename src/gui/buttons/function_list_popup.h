@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The function list of a button combo and its five sub-lists (DPI functions, DPI lock,
 // multimedia, office, window management). Each reports to the main window with the combo's id

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // What the button combos' function lists offer: the rows of the main list and of its five
 // sub-lists, their texts, the assignment code each row gives, which rows open a sub-list or a

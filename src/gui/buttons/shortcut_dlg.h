@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The key-combination dialog: the user presses a key (captured with the keyboard hook, so any key
 // counts, Enter and Escape included) and ticks any of Ctrl, Shift, Alt and Win. OK reports the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "gui/macros/macro_list_views.h"
 
 #include "core/process_values.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The two list views of the macro dialogs: the library tree (CEditShowList) and the actions of
 // one macro (CImageShowList), both rows of the toolkit's row list (ui/row_list.h).

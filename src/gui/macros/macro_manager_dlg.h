@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The macro manager: the library tree on the left, the actions of the selected macro in the
 // middle, and recording, loop modes, the repeat count and the insert menu on the right. The tree's

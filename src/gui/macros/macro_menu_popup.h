@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The two menus of the macro manager: the tree's right-click menu (kind 15) and the insert menu
 // of the combo button 2035 (kind 14), each reporting its choices with the message its owner

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The dialog in which the user picks a library macro for a mouse button: the library tree with
 // its scroll bar and a choose button. Choosing tells the owner with kMsgMacroChoiceResult

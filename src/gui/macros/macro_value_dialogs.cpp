@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "gui/macros/macro_value_dialogs.h"
 
 #include "core/language_texts.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The small dialogs of the macro manager: a delay, a key, a mouse movement, a new name and a
 // rename. All are 319 × 102 skinned dialogs with a title, a close button, OK and Cancel, and one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the main window shows of the mouse's own state: the status poll with its battery display,
 // the sensor the mouse reports, the DPI-level and report-rate changes made with the mouse's own
 // buttons and the on-screen display that shows them, and the battery notifications.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Button assignment through the function lists, and the dialogs the settings pages open.
 
 #include "core/language_texts.h"

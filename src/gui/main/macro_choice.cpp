@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The macro row of the function list.
 
 #include "gui/macros/macro_select_dlg.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The main window's notification table and the deferred apply: a handler changes the current
 // profile and marks a group of device settings; 20 ms after the last change every marked group
 // is written to the mouse, and 10 s after the last write the profiles are saved.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Numbers the main window is addressed by: its control ids (a control reports under its id),
 // the messages its own helpers send it, its timers and its control lists.

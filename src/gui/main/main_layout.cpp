@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The main window's controls: every control with its id, list, design rectangle, skin images,
 // caption and state at start. Creation order is drawing order (later on top) and hover order
 // (the later of two overlapping controls wins).

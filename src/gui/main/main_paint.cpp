@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The main window's paint: the right column's sections are placed again on every paint, so an
 // open section pushes the ones below it down by its body's height; then background, frames,
 // controls and the button number on the picture of the mouse.

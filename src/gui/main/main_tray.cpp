@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The main window's icon in the notification area: it brings the window back, ends the program
 // from its menu, and is where the minimise button hides the window to, where the desktop has a
 // tray at all.

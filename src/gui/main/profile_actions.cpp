@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The profile buttons, the profile list and the profile action menu: switching, importing,
 // exporting, renaming, removing and adding profiles.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The binding between the current profile and the main window's controls: showing the profile
 // in them, reading the page controls back into it, switching profiles and saving.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The main window: brings the program up in its fixed order, lays out and paints its skinned
 // controls, turns their notifications into profile changes that reach the mouse 20 ms after the

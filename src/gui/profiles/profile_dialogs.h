@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The two small name dialogs of the profile actions: CAddProfileDlg names a profile being added
 // (it resets the target slot to its defaults under the new name and counts one more shown

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The two profile pop-ups of the main window: the profile list opened by button 3502 (a caption
 // row, the shown profiles, an add row) and the action menu opened by a right click on a profile

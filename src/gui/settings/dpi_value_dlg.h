@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The DPI value of one level: a slider over the sensor's DPI steps, the DPI it stands for, and an
 // edit box to type a DPI into. A typed DPI selects the first step at or above it (the last step

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Asks before the mouse goes back to its factory settings. Enter confirms like the confirm button;
 // Escape does nothing, so a stray key never answers the question either way.

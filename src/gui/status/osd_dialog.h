@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The on-screen display: a half-transparent box in the bottom-right corner of the screen that shows
 // the DPI level, the DPI and the report rate after the mouse changed them with its own buttons. It

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // A bar that fills in about half a second after settings went to the mouse, then the window ends
 // by itself with OK. The fill runs on the UI thread, one step per tick of a window timer; every

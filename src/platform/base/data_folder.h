@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Where the user's files live, worked out without creating anything, so that a tool that only
 // reads them leaves no folders behind.

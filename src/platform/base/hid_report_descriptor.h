@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Reads a HID report descriptor the way the Windows HID parser sums it up per top-level
 // collection, so that an interface found through hidraw carries the same caps as on Windows.

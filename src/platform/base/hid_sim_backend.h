@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // HID backend and device events of vexmo-mouse-sim, reached through its Unix socket. Used
 // instead of hidraw and udev when VEXMO_MOUSE_SIM names the socket.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The HID backend for real hardware: interfaces from sysfs, I/O on /dev/hidrawN.
 //

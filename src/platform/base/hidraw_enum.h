@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Lists the HID interfaces of the machine from sysfs, one per top-level collection of every
 // hidraw node, the way Windows lists one device interface per top-level collection.

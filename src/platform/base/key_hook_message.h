@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // What a keyboard hook delivers to the window that started it, once per key press and once per
 // key release: wParam is the key's Windows virtual-key code (0..255), lParam carries the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // What the user is told when the mouse's hidraw nodes are there but this user may not open them.
 // The likely cause depends on whether the udev rule that gives the seat's user access is in place.

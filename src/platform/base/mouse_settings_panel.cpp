@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "platform/base/mouse_settings_panel.h"
 
 #include <algorithm>

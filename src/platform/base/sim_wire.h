@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The line-based connection to vexmo-mouse-sim's socket: one text line per request, one per
 // reply (see tools/mouse-sim/README.md), payloads as hex. Shared by the program's simulated

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Windows virtual-key codes for the keys of a Linux keyboard.
 //

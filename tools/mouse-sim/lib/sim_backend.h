@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The simulated mouse as a HID backend in the same process, for tests of the device link.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The simulator's control commands ("plug cable", "battery 40", ...): parsed the same way by
 // the server and by "vexmo-mouse-sim ctl", which checks its arguments before connecting.

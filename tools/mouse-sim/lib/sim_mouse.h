@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The mouse's firmware side, simulated: the HID interfaces its cable and receiver present (among
 // decoys), the answers to feature reports, the input reports its own buttons send, and a log of

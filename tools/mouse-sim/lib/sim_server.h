@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Serves a SimMouse on a Unix domain socket, one thread per connection. The protocol is in
 // tools/mouse-sim/README.md.

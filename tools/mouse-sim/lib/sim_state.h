@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // What the simulated mouse holds: every setting the command reports gave it, decoded as the
 // firmware reads them, each field unknown (empty) until a command sets it. Reports that do not
