@@ -5,11 +5,6 @@ namespace vexmo {
 
 namespace {
 
-struct SensorCodeEntry {
-    uint8_t Code;
-    uint16_t SensorId;
-};
-
 constexpr SensorCodeEntry kSensorCodes[] = {
     {0x04, 0x3104}, {0x12, 0x3212}, {0x25, 0x3325}, {0x27, 0x3327}, {0x35, 0x3335},
     {0x60, 0x3360}, {0x70, 0x3370}, {0x89, 0x3389}, {0x95, 0x3395}, {0x99, 0x3399},
@@ -18,6 +13,11 @@ constexpr SensorCodeEntry kSensorCodes[] = {
 constexpr uint8_t kIdentityMark[4] = {'Q', '7', 'J', '2'};
 
 } // namespace
+
+std::span<const SensorCodeEntry> KnownSensorCodes()
+{
+    return kSensorCodes;
+}
 
 std::optional<uint16_t> SensorIdFromCode(uint8_t code)
 {

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 
 namespace vexmo {
 
@@ -27,5 +28,13 @@ std::optional<IdentityStatus> ParseIdentityReply(const std::array<uint8_t, 33>& 
 
 // The sensor identifier a sensor code stands for.
 std::optional<uint16_t> SensorIdFromCode(uint8_t code);
+
+struct SensorCodeEntry {
+    uint8_t Code;
+    uint16_t SensorId;
+};
+
+// Every sensor code the program knows, by ascending code, with the sensor it stands for.
+std::span<const SensorCodeEntry> KnownSensorCodes();
 
 } // namespace vexmo

@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "device/identity_reply.h"
 
+#include "data/dpi_tables.h"
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using vexmo::ParseIdentityReply;
 
@@ -62,4 +66,25 @@ TEST(IdentityReply, IgnoresAnswersToOtherCommands)
     r = Reply(0x12, 50, 0, 1);
     r[3] = 0x01;
     EXPECT_FALSE(ParseIdentityReply(r).has_value());
+}
+
+// vexmoctl names these as the valid --sensor values: each must be a code the reply decodes and
+// a sensor the DPI tables serve, or the list would offer a value that is then refused.
+TEST(IdentityReply, KnownSensorCodesAreExactlyTheDecodedOnes)
+{
+    const auto known = vexmo::KnownSensorCodes();
+    ASSERT_FALSE(known.empty());
+    for (size_t i = 1; i < known.size(); ++i)
+        EXPECT_LT(known[i - 1].Code, known[i].Code);
+    for (int code = 0; code <= 0xFF; ++code) {
+        const auto listed = std::find_if(known.begin(), known.end(),
+                                         [&](const auto& e) { return e.Code == code; });
+        const auto decoded = vexmo::SensorIdFromCode(static_cast<uint8_t>(code));
+        ASSERT_EQ(decoded.has_value(), listed != known.end()) << code;
+        if (!decoded)
+            continue;
+        EXPECT_EQ(*decoded, listed->SensorId) << code;
+        vexmo::DpiTables tables;
+        EXPECT_TRUE(tables.Rebuild(*decoded)) << code;
+    }
 }

@@ -10,6 +10,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
 namespace {
 
 constexpr int kWaitMs = vexmo::test::kDesktopWaitMs;
@@ -34,12 +38,14 @@ private:
     QString socket_;
     std::unique_ptr<vexmo::test::SimulatedMouse> sim_;
 
-    // The user's own files live below the test's folder, never in the real home.
-    void Start(QProcess& p, const QString& program, const QStringList& args, bool withSim = true)
+    // The user's own files live below the test's folder, never in the real home. `socket` names
+    // another simulator's socket than the test's.
+    void Start(QProcess& p, const QString& program, const QStringList& args, bool withSim = true,
+               const QString& socket = {})
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         if (withSim)
-            env.insert("VEXMO_MOUSE_SIM", socket_);
+            env.insert("VEXMO_MOUSE_SIM", socket.isEmpty() ? socket_ : socket);
         else
             env.remove("VEXMO_MOUSE_SIM");
         env.insert("XDG_CONFIG_HOME", dir_->path() + "/home-config");
@@ -61,10 +67,10 @@ private:
         return r;
     }
 
-    Run Exec(const QString& program, const QStringList& args, bool withSim = true)
+    Run Exec(const QString& program, const QStringList& args, bool withSim = true, const QString& socket = {})
     {
         QProcess p;
-        Start(p, program, args, withSim);
+        Start(p, program, args, withSim, socket);
         return Finish(p);
     }
 
@@ -163,7 +169,7 @@ private slots:
         QVERIFY(info.out.contains("link=cable\n"));
 
         Exec(VEXMOCTL_BIN, {"apply", kProfile});
-        QCOMPARE(Exec(VEXMOCTL_BIN, {"reset"}).code, 0);
+        QCOMPARE(Exec(VEXMOCTL_BIN, {"reset", "--yes"}).code, 0);
         QCOMPARE(State("factory-resets"), QString("1"));
         QCOMPARE(State("interval"), QString("unknown"));
     }
@@ -189,6 +195,10 @@ private slots:
             {{"apply", kProfile, "--sensor", "0x1234"}, 2},
             {{"apply", kProfile, "--library", dir_->path() + "/missing.mlf"}, 1},
             {{"info", "extra"}, 2},
+            // Standard input is a pipe here: no terminal can ask before the reset.
+            {{"reset"}, 2},
+            {{"reset", "--yes", "--yes"}, 2},
+            {{"reset", "now"}, 2},
         };
         for (const auto& c : cases) {
             const Run r = Exec(VEXMOCTL_BIN, c.args);
@@ -201,6 +211,7 @@ private slots:
         junk.write("not a profile");
         junk.close();
         QCOMPARE(Exec(VEXMOCTL_BIN, {"reports", junk.fileName()}).code, 1);
+        QCOMPARE(State("factory-resets"), QString("0"));
 
         // No mouse at all: the simulator has neither link.
         Ctl({"unplug", "cable"});
@@ -356,7 +367,7 @@ private slots:
     {
         Ctl({"deny", "cable", "1"});
         for (const QStringList& args : {QStringList{"info"}, QStringList{"apply", kProfile},
-                                        QStringList{"reset"}}) {
+                                        QStringList{"reset", "--yes"}}) {
             const Run r = Exec(VEXMOCTL_BIN, args);
             QCOMPARE(r.code, 1);
             QVERIFY2(r.err.contains("found but may not be opened") &&
@@ -365,6 +376,187 @@ private slots:
         }
         Ctl({"deny", "cable", "0"});
         QCOMPARE(Exec(VEXMOCTL_BIN, {"info"}).code, 0);
+    }
+
+    void aSimulatorThatIsNotThereIsNamed()
+    {
+        // A simulator that has ended without removing its socket.
+        const QString stale = dir_->path() + "/stale.sock";
+        {
+            vexmo::test::SimulatedMouse gone;
+            QVERIFY(gone.Start(stale, {"--cable"}));
+            gone.Kill();
+        }
+        QVERIFY(QFileInfo::exists(stale));
+        const QString notSocket = dir_->path() + "/plain file";
+        QFile plain(notSocket);
+        QVERIFY(plain.open(QIODevice::WriteOnly));
+        plain.close();
+
+        // The command to copy quotes a path a shell would split.
+        const struct {
+            QString socket;
+            const char* cause;
+            QString command;
+        } cases[] = {
+            {dir_->path() + "/missing.sock", "no such socket", "serve --socket " + dir_->path() + "/missing.sock"},
+            {stale, "nothing listens", "serve --socket " + stale},
+            {notSocket, "not a socket", "serve --socket '" + notSocket + "'"},
+        };
+        for (const auto& c : cases) {
+            for (const QStringList& args : {QStringList{"info"}, QStringList{"apply", kProfile},
+                                            QStringList{"reset", "--yes"}}) {
+                const Run r = Exec(VEXMOCTL_BIN, args, true, c.socket);
+                const QString what = args.join(' ') + " at " + c.socket + ": " + r.err;
+                QVERIFY2(r.code == 1, qPrintable(what));
+                QVERIFY2(r.err.contains("simulated mouse is not reachable") && r.err.contains(c.socket) &&
+                             r.err.contains(c.cause) && r.err.contains("vexmo-mouse-sim " + c.command) &&
+                             !r.err.contains("no mouse"),
+                         qPrintable(what));
+            }
+        }
+        // The test's own simulator, reachable but with no link plugged, is no mouse.
+        Ctl({"unplug", "cable"});
+        const Run r = Exec(VEXMOCTL_BIN, {"info"});
+        QVERIFY2(r.code == 1 && r.err.contains("no mouse") && r.err.contains(socket_) &&
+                     !r.err.contains("not reachable"),
+                 qPrintable(r.err));
+    }
+
+    void sensorTakesTheSensorOrTheCodeInfoPrints()
+    {
+        // info prints both forms; each picks the same tables, and another sensor other tables.
+        Ctl({"sensor", "0x04"});
+        const Run info = Exec(VEXMOCTL_BIN, {"info"});
+        QVERIFY2(info.out.contains("sensor=0x3104\n") && info.out.contains("sensor_code=0x04\n"),
+                 qPrintable(info.out));
+        const QStringList bySensor = Expected({kProfile, "--sensor", "0x3104"});
+        QCOMPARE(bySensor.size(), 14);
+        QCOMPARE(Expected({kProfile, "--sensor", "0x04"}), bySensor);
+        QVERIFY(Expected({kProfile, "--sensor", "0x12"}) != bySensor);
+        QCOMPARE(Expected({kProfile, "--sensor", "0x12"}), Expected({kProfile}));
+
+        // apply with the code: the mouse is not asked, and gets the same reports.
+        Ctl({"late", "2"});
+        QCOMPARE(Exec(VEXMOCTL_BIN, {"apply", kProfile, "--sensor", "0x04"}).code, 0);
+        QCOMPARE(CommandReports(), Expected({kProfile, "--sensor", "0x3104", "--seq", "0"}));
+
+        // A wrong value names the valid ones, in both forms.
+        for (const QString& command : {QStringLiteral("reports"), QStringLiteral("apply")}) {
+            const Run r = Exec(VEXMOCTL_BIN, {command, kProfile, "--sensor", "0x3213"});
+            QCOMPARE(r.code, 2);
+            QVERIFY2(r.err.contains("0x3212 (code 0x12)") && r.err.contains("0x3104 (code 0x04)"), qPrintable(r.err));
+        }
+    }
+
+    void unreadableProfileSaysWhy()
+    {
+        const QString large = dir_->path() + "/large.psf";
+        QFile big(large);
+        QVERIFY(big.open(QIODevice::WriteOnly));
+        QVERIFY(big.resize((1 << 20) + 1));
+        big.close();
+        const QString junk = dir_->path() + "/junk.psf";
+        QFile junkFile(junk);
+        QVERIFY(junkFile.open(QIODevice::WriteOnly));
+        junkFile.write("not a profile");
+        junkFile.close();
+        const QString locked = CopyOf(kProfile, "locked.psf", QFile::Permissions());
+        QVERIFY(!locked.isEmpty());
+
+        const struct {
+            QString path;
+            const char* cause;
+            bool needsPermissions = false;
+        } cases[] = {
+            {dir_->path() + "/missing.psf", "no such file"},
+            {dir_->path(), "a folder"},
+            {"/dev/null", "not a regular file"},
+            {large, "more than the 1048576"},
+            {junk, "not a profile file"},
+            {locked, "may not be read", true},
+        };
+        for (const auto& c : cases) {
+            if (c.needsPermissions && geteuid() == 0)
+                continue; // root reads every file
+            for (const QStringList& args : {QStringList{"reports", c.path}, QStringList{"apply", c.path},
+                                            QStringList{"reports", kProfile, "--since", c.path}}) {
+                const Run r = Exec(VEXMOCTL_BIN, args);
+                QVERIFY2(r.code == 1 && r.err.contains("cannot read profile " + c.path + ": ") &&
+                             r.err.contains(c.cause),
+                         qPrintable(args.join(' ') + ": " + r.err));
+            }
+        }
+        // A library is told apart the same way.
+        const Run r = Exec(VEXMOCTL_BIN, {"reports", kProfile, "--library", junk});
+        QVERIFY2(r.code == 1 && r.err.contains("cannot read macro library " + junk + ": ") &&
+                     r.err.contains("not a macro library file"),
+                 qPrintable(r.err));
+        QVERIFY(CommandReports().isEmpty());
+    }
+
+    void reportsWarnsOfMacroButtonsWithoutALibrary()
+    {
+        const struct {
+            QStringList args;
+            bool warns;
+        } cases[] = {
+            {{kMacroProfile}, true},
+            {{kMacroProfile, "--since", kProfile}, true},
+            {{kMacroProfile, "--library", kLibrary}, false},
+            {{kProfile}, false}, // no macro buttons
+        };
+        for (const auto& c : cases) {
+            const Run r = Exec(VEXMOCTL_BIN, QStringList{"reports"} + c.args, false);
+            QCOMPARE(r.code, 0);
+            QVERIFY(!r.out.isEmpty());
+            const bool warned = r.err.contains("warning") && r.err.contains("disabled") &&
+                                r.err.contains("2 (\"Greeting\")");
+            QVERIFY2(warned == c.warns && (c.warns || r.err.isEmpty()), qPrintable(c.args.join(' ') + ": " + r.err));
+        }
+    }
+
+    void resetAsksOnATerminal()
+    {
+        const struct {
+            const char* name;
+            QStringList options;
+            QByteArray answer; // typed once the question is out; empty: no question
+            int code;
+            int resets;
+        } cases[] = {
+            {"yes", {}, "y\n", 0, 1},
+            {"YES in full", {}, "YES\n", 0, 1},
+            {"no", {}, "n\n", 1, 0},
+            {"just enter", {}, "\n", 1, 0},
+            {"end of input", {}, "\x04", 1, 0},
+            {"--yes asks nothing", {"--yes"}, "", 0, 1},
+        };
+        for (const auto& c : cases) {
+            Ctl({"clear-state"});
+            const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+            QVERIFY(master >= 0 && grantpt(master) == 0 && unlockpt(master) == 0);
+            const QString terminal = QString::fromLocal8Bit(ptsname(master));
+            QProcess p;
+            p.setStandardInputFile(terminal);
+            Start(p, VEXMOCTL_BIN, QStringList{"reset"} + c.options);
+            QVERIFY(p.waitForStarted(kWaitMs));
+            p.setReadChannel(QProcess::StandardError);
+            QByteArray said;
+            if (!c.answer.isEmpty()) {
+                while (!said.contains("[y/N]") && p.waitForReadyRead(kWaitMs))
+                    said += p.readAllStandardError();
+                QVERIFY2(said.contains("[y/N]"), c.name);
+                QCOMPARE(::write(master, c.answer.constData(), size_t(c.answer.size())), ssize_t(c.answer.size()));
+            }
+            Run r = Finish(p);
+            ::close(master);
+            r.err.prepend(QString::fromUtf8(said));
+            QVERIFY2(r.code == c.code, qPrintable(QString(c.name) + ": " + r.err));
+            QVERIFY2(c.answer.isEmpty() != r.err.contains("[y/N]"), qPrintable(QString(c.name) + ": " + r.err));
+            QVERIFY2(c.code == 0 || r.err.contains("nothing was sent"), qPrintable(r.err));
+            QCOMPARE(State("factory-resets"), QString::number(c.resets));
+        }
     }
 };
 

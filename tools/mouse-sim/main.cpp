@@ -35,6 +35,7 @@ void PrintUsage(FILE* to)
                  "        [--battery N] [--charging N] [--show N] [--input-feature]\n"
                  "        [--decoys N] [--log FILE]\n"
                  "  vexmo-mouse-sim ctl [--socket PATH] COMMAND [ARGS]\n"
+                 "  vexmo-mouse-sim --help\n"
                  "commands:\n");
     for (const auto& line : SimControlUsage())
         std::fprintf(to, "  %s%s\n", line.c_str(), line == "log" ? " [--links]" : "");

@@ -16,7 +16,8 @@ class DeviceSession {
 public:
     DeviceSession();
     // True when a command interface of the mouse was found and opened. Otherwise `error`
-    // says why: no mouse at all, or a mouse this user may not open.
+    // says why: no mouse at all, a mouse this user may not open, or a simulator named by
+    // VEXMO_MOUSE_SIM that cannot be reached or is refused.
     bool Open(std::string& error);
     DeviceLink& Link() { return *link_; }
     // Every report goes through the writer, paced as the program paces it. The tool has no UI
@@ -35,6 +36,7 @@ private:
     std::unique_ptr<DeviceLink> link_;
     std::unique_ptr<ReportWriter> writer_; // after the link: it stops before the link closes
     bool simulated_ = false;
+    std::string simPath_; // VEXMO_MOUSE_SIM, when simulated_
 };
 
 } // namespace vexmo::ctl

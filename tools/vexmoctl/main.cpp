@@ -1,17 +1,19 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // vexmoctl: the mouse from the command line, on the same core as vexmo.
 //
-//   vexmoctl reports PROFILE.psf [--library FILE.mlf] [--sensor 0xNNNN] [--seq N] [--since OTHER.psf]
+//   vexmoctl reports PROFILE.psf [--library FILE.mlf] [--sensor SENSOR] [--seq N] [--since OTHER.psf]
 //   vexmoctl info
-//   vexmoctl apply PROFILE.psf [--library FILE.mlf] [--sensor 0xNNNN]
-//   vexmoctl reset
+//   vexmoctl apply PROFILE.psf [--library FILE.mlf] [--sensor SENSOR]
+//   vexmoctl reset [--yes]
 //
 // The mouse is reached through hidraw, or through the simulated mouse when VEXMO_MOUSE_SIM
 // names its socket. Exit status: 0 done, 1 failed (a file, the mouse, a report it did not take),
 // 2 bad arguments.
 
+#include "arguments.h"
 #include "device_session.h"
 #include "full_write.h"
+#include "input_file.h"
 #include "send_check.h"
 
 #include "core/stdio_file_ex.h"
@@ -30,7 +32,7 @@
 #include "macros/macro_library_file.h"
 #include "platform/base/data_folder.h"
 
-#include <charconv>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -41,22 +43,30 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 using namespace vexmo;
 using ctl::CachesHolding;
 using ctl::CachesHoldingNothingOf;
+using ctl::ParseNumber;
 using ctl::ReportHex;
+using ctl::SensorText;
 
 constexpr int kExitUsage = 2;
 constexpr int kExitFailed = 1;
 
 const char* const kUsage =
-    "usage: vexmoctl reports PROFILE.psf [--library FILE.mlf] [--sensor 0xNNNN] [--seq N] [--since OTHER.psf]\n"
+    "usage: vexmoctl reports PROFILE.psf [--library FILE.mlf] [--sensor SENSOR] [--seq N] [--since OTHER.psf]\n"
     "       vexmoctl info\n"
-    "       vexmoctl apply PROFILE.psf [--library FILE.mlf] [--sensor 0xNNNN]\n"
-    "       vexmoctl reset\n"
+    "       vexmoctl apply PROFILE.psf [--library FILE.mlf] [--sensor SENSOR]\n"
+    "       vexmoctl reset [--yes]\n"
     "       vexmoctl --version\n"
+    "       vexmoctl --help\n"
+    "SENSOR is the sensor or its code as info prints them (sensor=0x3212 or sensor_code=0x12).\n"
+    "Without --library, reports takes an empty macro library and apply the one vexmo keeps.\n"
+    "reset asks before it sends; --yes answers for it, and is needed when no terminal can ask.\n"
     "The mouse is reached through hidraw, or the simulated mouse when VEXMO_MOUSE_SIM is set.\n";
 
 int Usage(const std::string& message)
@@ -108,59 +118,26 @@ bool ParseArguments(int argc, char** argv, const std::vector<std::string>& known
     return true;
 }
 
-// A whole number, decimal or with 0x in hexadecimal, within [0, max]. A leading zero does not
-// make a number octal: "010" is ten.
-std::optional<unsigned long> ParseNumber(const std::string& text, unsigned long max)
-{
-    std::string_view digits = text;
-    int base = 10;
-    if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
-        digits.remove_prefix(2);
-        base = 16;
-    }
-    // from_chars takes no sign, no space and no second prefix.
-    if (digits.empty())
-        return std::nullopt;
-    unsigned long value = 0;
-    const char* end = digits.data() + digits.size();
-    const auto [ptr, ec] = std::from_chars(digits.data(), end, value, base);
-    if (ec != std::errc() || ptr != end || value > max)
-        return std::nullopt;
-    return value;
-}
-
-std::string SensorText(uint16_t sensor)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%04X", sensor);
-    return text;
-}
-
 // --sensor: the DPI tables of that sensor; false with a message when there are none.
 bool SensorTables(const std::string& text, DpiTables& tables, std::string& error)
 {
-    const auto value = ParseNumber(text, 0xFFFF);
-    if (!value) {
-        error = "--sensor needs a 16-bit number, e.g. 0x3212";
-        return false;
-    }
-    if (!tables.Rebuild(static_cast<uint16_t>(*value))) {
-        error = "no DPI tables for sensor " + SensorText(static_cast<uint16_t>(*value));
-        return false;
-    }
-    return true;
+    const std::optional<uint16_t> sensor = ctl::SensorFromOption(text, error);
+    return sensor && tables.Rebuild(*sensor);
 }
 
 // Inputs are read whatever their write permissions: they are the user's files, handed in.
+// The readers only tell whether they could read a file; what the file system says comes first,
+// so that what is left for a failing reader is the contents.
 bool ReadProfile(const std::string& path, ProfileRecord& record, std::string& error)
 {
-    if (!std::filesystem::is_regular_file(path)) {
-        error = "cannot read profile " + path;
+    if (const std::string problem = ctl::InputFileProblem(path, kMaxProfileFileBytes); !problem.empty()) {
+        error = "cannot read profile " + path + ": " + problem;
         return false;
     }
     FillDefaults(record, 0);
     if (!ReadProfileRecord(record, Utf8ToUtf16(path), CStdioFileEx::Mode::ReadInput)) {
-        error = "not a readable profile file: " + path;
+        error = "cannot read profile " + path +
+                ": it is not a profile file, or a damaged one (a wrong header, a missing or malformed line)";
         return false;
     }
     return true;
@@ -168,9 +145,12 @@ bool ReadProfile(const std::string& path, ProfileRecord& record, std::string& er
 
 bool ReadLibraryFile(const std::string& path, MacroLibrary& library, std::string& error)
 {
-    if (!std::filesystem::is_regular_file(path) ||
-        !ReadMacroLibraryFile(Utf8ToUtf16(path), library, nullptr, CStdioFileEx::Mode::ReadInput)) {
-        error = "not a readable macro library file: " + path;
+    if (const std::string problem = ctl::InputFileProblem(path, kMaxImportedLibraryBytes); !problem.empty()) {
+        error = "cannot read macro library " + path + ": " + problem;
+        return false;
+    }
+    if (!ReadMacroLibraryFile(Utf8ToUtf16(path), library, nullptr, CStdioFileEx::Mode::ReadInput)) {
+        error = "cannot read macro library " + path + ": it is not a macro library file, or a damaged one";
         return false;
     }
     return true;
@@ -242,6 +222,24 @@ bool CheckMacroLengths(const ProfileRecord& profile, const MacroLibrary& library
         return false;
     }
     return true;
+}
+
+// Without a library no macro is found, so every macro button goes out disabled; the reports
+// show that only as three zero bytes, easily taken for the profile's own choice.
+void WarnMacroButtonsGoOutDisabled(const ProfileRecord& profile)
+{
+    std::string buttons;
+    for (int slot = 0; slot < kKeySlotCount; ++slot) {
+        const KeySlot& key = profile.KeySlots[static_cast<size_t>(slot)];
+        if (key.KeyValue[0] == KeyTypeMacro)
+            buttons += (buttons.empty() ? "button " : ", button ") + std::to_string(slot + 1) + " (\"" +
+                       Utf16ToUtf8(key.KeyName) + "\")";
+    }
+    if (!buttons.empty())
+        std::fprintf(stderr,
+                     "vexmoctl: warning: no --library given, so the macro library is empty and these macro "
+                     "buttons go out disabled: %s\n",
+                     buttons.c_str());
 }
 
 // The mouse's answer to the identity query; none when there is none, with `error` saying what
@@ -323,6 +321,8 @@ int Reports(int argc, char** argv)
         return Fail(error);
     if (!CheckMacroLengths(profile, *library, error))
         return Fail(error);
+    if (!args.options.count("--library"))
+        WarnMacroButtonsGoOutDisabled(profile);
 
     CommandSources sources;
     sources.Dpi = &tables;
@@ -418,14 +418,45 @@ int Apply(int argc, char** argv)
     return 0;
 }
 
-int Reset(int argc)
+// A yes typed at the terminal; anything else, the end of input included, is a no.
+bool ConfirmedAtTerminal()
 {
-    if (argc > 2)
-        return Usage("reset takes no arguments");
+    std::fputs("Set the mouse back to its factory settings? Its buttons, DPI levels, settings and "
+               "macros are lost. [y/N] ",
+               stderr);
+    std::fflush(stderr);
+    char line[64];
+    if (!std::fgets(line, sizeof line, stdin)) {
+        std::fputc('\n', stderr);
+        return false;
+    }
+    std::string answer(line);
+    while (!answer.empty() && (answer.back() == '\n' || answer.back() == '\r' || answer.back() == ' '))
+        answer.pop_back();
+    for (char& c : answer)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return answer == "y" || answer == "yes";
+}
+
+int Reset(int argc, char** argv)
+{
+    bool yes = false;
+    for (int i = 2; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--yes") != 0 || yes)
+            return Usage(std::string("reset takes --yes once and nothing else, not ") + argv[i]);
+        yes = true;
+    }
+    // A reset loses everything on the mouse: from a script it is only sent when asked for in
+    // so many words, never on whatever a pipe or file happens to hold.
+    if (!yes && !isatty(STDIN_FILENO))
+        return Usage("reset erases the mouse's settings and asks first, but standard input is not a "
+                     "terminal: add --yes to reset without asking");
     ctl::DeviceSession session;
     std::string error;
     if (!session.Open(error))
         return Fail(error);
+    if (!yes && !ConfirmedAtTerminal())
+        return Fail("reset not confirmed; nothing was sent");
     ctl::SendCheck check(session.Writer());
     SendFactoryReset(session.Link());
     session.Flush();
@@ -448,7 +479,7 @@ int main(int argc, char** argv)
     if (command == "apply")
         return Apply(argc, argv);
     if (command == "reset")
-        return Reset(argc);
+        return Reset(argc, argv);
     if (command == "--version") {
         std::printf("vexmoctl %s\n", kVersion);
         return 0;
