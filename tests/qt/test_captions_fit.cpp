@@ -1,7 +1,7 @@
 // Every caption of every installed language fits the control that shows it, at every scale: the
 // main window with each of its sections open, the function list and each of its sub-lists, the
 // profile list and its action menu, the factory-reset question, the macro manager as it opens, a
-// notice with every text shown as one, and every other skinned window and menu the program opens. The toolkit tells of every text it could not show whole; a language text among them
+// notice with every text shown as one, each question with its Cancel button, and every other skinned window and menu the program opens. The toolkit tells of every text it could not show whole; a language text among them
 // fails the test with the language, the scale, the place, the text's index and the pixels it
 // lacked.
 
@@ -69,7 +69,10 @@ QByteArray LocaleFor(const QString& code)
 
 // The language texts the windows show as notices (the attention window).
 constexpr int kNoticeTexts[] = {145, 150, 152, 174, 175, 176, 233, 234, 236, 241, 242, 257, 258, 259, 283,
-                                286, 287, 288, 300, 301, 470, 471, 472, 475, 155, 156};
+                                286, 287, 288, 300, 301, 470, 471, 472, 475, 480, 155, 156};
+
+// The language texts the windows ask as a question in the attention window (OK and Cancel).
+constexpr int kQuestionTexts[] = {232, 480};
 
 void ClickInside(CDlgBase& dialog, const QPoint& point)
 {
@@ -227,6 +230,12 @@ private:
         for (int n : kNoticeTexts) {
             CAttentionDlg notice(QString(), text(n));
             Draw(qPrintable(QStringLiteral("notice with text %1").arg(n)), notice);
+        }
+        // The questions, with their Cancel button.
+        for (int n : kQuestionTexts) {
+            CAttentionDlg question(QString(), text(n));
+            question.MakeQuestion();
+            Draw(qPrintable(QStringLiteral("question with text %1").arg(n)), question);
         }
         std::vector<CMacroMenuPopup::Item> treeRows;
         for (int id = 1; id <= 8; ++id)
