@@ -29,6 +29,7 @@
 #include "resources/init_resources.h"
 #include "ui/attention_dlg.h"
 #include "ui/combo_button.h"
+#include "ui/skin_edit.h"
 #include "ui/skin_paint.h"
 
 #include <QApplication>
@@ -73,6 +74,10 @@ constexpr int kNoticeTexts[] = {145, 150, 152, 174, 175, 176, 233, 234, 236, 241
 
 // The language texts the windows ask as a question in the attention window (OK and Cancel).
 constexpr int kQuestionTexts[] = {232, 480};
+
+// The language texts the windows show followed directly by a number; such a caption counts as
+// its text.
+constexpr int kTextsBeforeNumbers[] = {482, 483};
 
 void ClickInside(CDlgBase& dialog, const QPoint& point)
 {
@@ -190,6 +195,11 @@ private:
             CDPIValueShowControl field(nullptr, 3300, UiRect(0, 0, 7, 132), 48, 0, 0);
             CDPIValueSettingDlg dialog(&field, CurrentDpiTables().Values());
             Draw("CDPIValueSettingDlg", dialog);
+            // The range, and the line that names the step a typed number becomes, with the
+            // sensor's longest number.
+            where_ = QStringLiteral("CDPIValueSettingDlg, a number typed past the last step");
+            dialog.Edit()->setText(QStringLiteral("99999999"));
+            dialog.grab();
         }
         {
             SettingsStore settings = AppSettings;
@@ -329,7 +339,12 @@ private:
         }
         QStringList failures;
         for (const Miss& miss : misses_) {
-            const QList<int> found = indexes.values(miss.text);
+            QList<int> found = indexes.values(miss.text);
+            for (int n : kTextsBeforeNumbers) {
+                const QString text = QString::fromStdU16String(LanguageTexts[n]);
+                if (found.isEmpty() && !text.isEmpty() && miss.text.startsWith(text))
+                    found << n;
+            }
             if (found.isEmpty())
                 continue;
             failures << QStringLiteral("%1 %2x%3, %4: text %5 \"%6\" in %7,%8 %9x%10 lacks %11 px")
