@@ -3,6 +3,9 @@
 
 #include "core/text_format.h"
 
+#include <algorithm>
+#include <memory>
+
 namespace vexmo {
 
 ManagerNotice AddNamedItem(MacroLibrary& library, const std::u16string& name, MacroLocation& selection,
@@ -17,6 +20,68 @@ ManagerNotice AddNamedItem(MacroLibrary& library, const std::u16string& name, Ma
     if (MacroItem* item = library.ItemAt(remembered); item && item->IsFolder())
         item->MacroItemFolderIsOpen = 1;
     return ManagerNotice::None;
+}
+
+namespace {
+
+// Every named slot of `from` into `to`, which is emptied first; open flags as they stand.
+void CopyItems(const MacroLibrary& from, MacroLibrary& to)
+{
+    to.ClearLibrary();
+    from.ForEachNamedItem([&to](const MacroLocation& at, const MacroItem& item) {
+        if (item.IsFolder())
+            to.SetFolderItemAt(at, item.MacroItemName.str(), item.MacroItemFolderIsOpen);
+        else if (item.key)
+            to.SetMacroItemAt(at, item.MacroItemName.str(), std::make_unique<MacroKey>(*item.key));
+    });
+}
+
+bool SameMacro(const MacroKey& a, const MacroKey& b)
+{
+    // What lies past the used actions is never sent nor saved as part of the macro.
+    const auto used = a.UsedActions();
+    return a.name == b.name && a.MacroKeyIndex == b.MacroKeyIndex && a.ActionCount == b.ActionCount &&
+           a.MacroKeyLoopType == b.MacroKeyLoopType && a.MacroKeyLoopNum == b.MacroKeyLoopNum &&
+           a.MacroCommandActionNum == b.MacroCommandActionNum &&
+           std::equal(a.Actions.begin(), a.Actions.begin() + used, b.Actions.begin());
+}
+
+bool SameItem(const MacroItem& a, const MacroItem& b)
+{
+    if (!(a.MacroItemName == b.MacroItemName) || a.IsFolder() != b.IsFolder() || bool(a.key) != bool(b.key))
+        return false;
+    return !a.key || SameMacro(*a.key, *b.key);
+}
+
+std::size_t NamedItemCount(const MacroLibrary& library)
+{
+    std::size_t count = 0;
+    library.ForEachNamedItem([&count](const MacroLocation&, const MacroItem&) { ++count; });
+    return count;
+}
+
+} // namespace
+
+LibraryCheckpoint::LibraryCheckpoint(const MacroLibrary& library)
+{
+    CopyItems(library, kept_);
+    kept_.NextMacroKeyIndex = library.NextMacroKeyIndex;
+}
+
+bool LibraryCheckpoint::Differs(const MacroLibrary& library) const
+{
+    bool same = true;
+    kept_.ForEachNamedItem([&](const MacroLocation& at, const MacroItem& kept) {
+        const MacroItem* now = library.ItemAt(at);
+        same = same && now && SameItem(kept, *now);
+    });
+    return !same || NamedItemCount(kept_) != NamedItemCount(library);
+}
+
+void LibraryCheckpoint::Restore(MacroLibrary& library) const
+{
+    CopyItems(kept_, library);
+    library.NextMacroKeyIndex = std::max(library.NextMacroKeyIndex, kept_.NextMacroKeyIndex);
 }
 
 ManagerNotice RenameItem(MacroLibrary& library, const MacroLocation& selection, const std::u16string& name)

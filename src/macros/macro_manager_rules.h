@@ -43,6 +43,23 @@ ManagerNotice CanDeleteItem(const MacroLibrary& library, const MacroLocation& se
 // check); otherwise deletes it and clears the selection.
 ManagerNotice DeleteConfirmedItem(MacroLibrary& library, MacroLocation& selection, const ProfileRecord* profile);
 
+// The library as the manager found it, kept so that its Cancel can put everything back.
+class LibraryCheckpoint {
+public:
+    explicit LibraryCheckpoint(const MacroLibrary& library);
+
+    // Whether an item was added, removed, renamed, moved or had its macro edited since. Which
+    // folders stand open does not count: browsing the tree is no change worth asking about.
+    bool Differs(const MacroLibrary& library) const;
+    // Puts back every item as it was, each macro with its own identity, so a button that
+    // pointed at a macro deleted meanwhile finds it again. The identity counter keeps its
+    // higher value: an identity handed out meanwhile is never handed out twice.
+    void Restore(MacroLibrary& library) const;
+
+private:
+    MacroLibrary kept_;
+};
+
 // Commands of the tree menu, by item id (1..8, command = id - 1).
 enum class TreeCommand : int {
     NewMacro = 0,

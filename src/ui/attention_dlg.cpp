@@ -60,13 +60,15 @@ CAttentionDlg::CAttentionDlg(const QString&, const QString& message, QWidget* ow
         }
         return LResult(0);
     });
-    OnMessageNumber(kCloseId, [this](WParam, LParam code) {
+    auto cancel = [this](WParam, LParam code) {
         if (code == NotifyClick) {
             ReleaseControlImages();
             done(kIdCancel);
         }
         return LResult(0);
-    });
+    };
+    OnMessageNumber(kCloseId, cancel);
+    OnMessageNumber(kCancelId, cancel);
 }
 
 void CAttentionDlg::InitUI(const UiRect&)
@@ -81,6 +83,14 @@ void CAttentionDlg::InitUI(const UiRect&)
                                                             QString::fromStdU16String(LanguageTexts[4]), kTextCenter));
     ok->LoadNormalImage(Skin("skins/button2_nr.png"));
     ok->LoadHoverImage(Skin("skins/button2_ov.png"));
+    if (question_) {
+        auto* cancel = AddControl(0, std::make_unique<CImageButton>(this, kCancelId,
+                                                                    UiRect::Scaled(165, 70, 69, 20, s),
+                                                                    QString::fromStdU16String(LanguageTexts[5]),
+                                                                    kTextCenter));
+        cancel->LoadNormalImage(Skin("skins/button2_nr.png"));
+        cancel->LoadHoverImage(Skin("skins/button2_ov.png"));
+    }
 
     AddControl(0, std::make_unique<CStaticText>(this, kCaptionId, UiRect::Scaled(21, 11, 154, 20, s), caption_,
                                                 kCaptionColour, kTextLeft));

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The program's message box: one message, an OK button and a close button. Its caption label is
-// always empty, whatever caption the caller gives; only the message shows.
+// always empty, whatever caption the caller gives; only the message shows. Made a question, it
+// has a Cancel button beside OK, so that the answer "no" is a button too and not only the close
+// button.
 
 #include "ui/dlg_base.h"
 
@@ -16,6 +18,7 @@ class CAttentionDlg : public CDlgBase {
 public:
     static constexpr std::uint32_t kCloseId = 2004;
     static constexpr std::uint32_t kOkId = 2010;
+    static constexpr std::uint32_t kCancelId = 2011;
     static constexpr std::uint32_t kCaptionId = 2012;
     static constexpr std::uint32_t kMessageId = 2013;
 
@@ -25,6 +28,10 @@ public:
 
     // Shows the dialog without a modal run, above other windows; ending it hides it.
     void ShowModelessTopmost();
+
+    // Before the dialog is shown. Cancel ends it with kIdCancel.
+    void MakeQuestion() { question_ = true; }
+    bool IsQuestion() const { return question_; }
 
     const QString& Caption() const { return caption_; }
     const QString& Message() const { return message_; }
@@ -41,6 +48,7 @@ protected:
 private:
     QString caption_;
     QString message_;
+    bool question_ = false;
 };
 
 // Where the message goes: its design rectangle (0, 40, 319, 20) when the wrapped text fits in it;

@@ -372,7 +372,7 @@ constexpr IndexRange kUsedIndexes[] = {
     {60, 68},   {75, 80},   {85, 93},   {100, 100}, {140, 147}, {150, 152}, {155, 156}, {170, 176},
     {180, 180}, {190, 210}, {220, 225}, {232, 239}, {241, 243}, {245, 267}, {270, 274},
     {280, 288},
-    {300, 301}, {470, 472}, {474, 475}, {485, 487},
+    {300, 301}, {470, 472}, {474, 475}, {480, 483}, {485, 487},
 };
 
 bool IsUsed(int index)
@@ -436,6 +436,8 @@ TEST(ShippedLanguageFiles, EnglishCoversEveryIndex)
     EXPECT_EQ(texts[267].front(), u' ');
     EXPECT_EQ(texts[190].back(), u' ');
     EXPECT_EQ(texts[284].back(), u' ');
+    EXPECT_EQ(texts[482].back(), u' ');
+    EXPECT_EQ(texts[483].back(), u' ');
 }
 
 TEST(ShippedLanguageFiles, ChineseCoversEveryIndex)

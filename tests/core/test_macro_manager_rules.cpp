@@ -2,6 +2,8 @@
 #include "macros/macro_manager_rules.h"
 
 #include "device/command_encoding.h"
+#include "device/macro_download.h"
+#include "macros/macro_library_file.h"
 
 #include <gtest/gtest.h>
 
@@ -161,6 +163,74 @@ TEST(MacroManagerRules, DeleteChecksTheCurrentProfile)
     EXPECT_EQ(CanDeleteItem(fx.lib, none), ManagerNotice::NothingSelected);
     EXPECT_EQ(CanDeleteItem(fx.lib, free), ManagerNotice::NothingSelected);
     EXPECT_EQ(DeleteConfirmedItem(fx.lib, free, nullptr), ManagerNotice::NothingSelected);
+}
+
+TEST(MacroManagerRules, CheckpointSeesEditsAndPutsTheLibraryBack)
+{
+    struct Case {
+        const char* what;
+        std::function<void(Fixture&)> edit;
+        bool differs;
+    };
+    const Case cases[] = {
+        {"nothing", [](Fixture&) {}, false},
+        {"a folder opened and closed", [](Fixture& x) { x.lib.ItemAt(x.f)->MacroItemFolderIsOpen = 1; }, false},
+        {"a macro made and deleted again",
+         [](Fixture& x) {
+             Loc at = Loc::None();
+             x.lib.AddMacroKey(u"brief", at);
+             x.lib.DeleteItem(at);
+         },
+         false},
+        {"an action added and deleted again",
+         [](Fixture& x) {
+             MacroKey& key = *x.lib.ItemAt(x.top)->key;
+             key.InsertAction(0, MacroAction::Key(0x41, false));
+             key.DeleteAction(0);
+         },
+         false},
+        {"a macro deep in a folder deleted", [](Fixture& x) { x.lib.DeleteItem(x.deep); }, true},
+        {"a folder deleted with all below", [](Fixture& x) { x.lib.DeleteItem(x.f); }, true},
+        {"a macro added",
+         [](Fixture& x) {
+             Loc at = x.sub;
+             x.lib.AddMacroKey(u"new", at);
+         },
+         true},
+        {"a folder renamed", [](Fixture& x) { RenameItem(x.lib, x.sub, u"Other"); }, true},
+        {"an action added", [](Fixture& x) { x.lib.ItemAt(x.deep)->key->InsertAction(0, MacroAction::Delay(5)); },
+         true},
+        {"a delay changed",
+         [](Fixture& x) {
+             x.lib.ItemAt(x.inF)->key->InsertAction(0, MacroAction::Delay(5));
+             x.lib.ItemAt(x.inF)->key->SetAction(0, MacroAction::Delay(6));
+         },
+         true},
+        {"a loop mode changed", [](Fixture& x) { x.lib.ItemAt(x.top)->key->MacroKeyLoopType = 4; }, true},
+        {"a repeat count changed", [](Fixture& x) { x.lib.ItemAt(x.top)->key->MacroKeyLoopNum = 9; }, true},
+        {"the library emptied", [](Fixture& x) { x.lib.ClearLibrary(); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fixture fx;
+        fx.lib.ItemAt(fx.deep)->key->InsertAction(0, MacroAction::Key(0x42, false));
+        const LibraryCheckpoint checkpoint(fx.lib);
+        const uint32_t deepIndex = fx.IndexOf(fx.deep);
+        c.edit(fx);
+        EXPECT_EQ(checkpoint.Differs(fx.lib), c.differs);
+        const uint32_t counter = fx.lib.NextMacroKeyIndex;
+
+        checkpoint.Restore(fx.lib);
+        EXPECT_FALSE(checkpoint.Differs(fx.lib));
+        // Item for item as it was, identities included, folders shut as they were; only the
+        // counter stays where the edits took it.
+        EXPECT_EQ(fx.lib.NextMacroKeyIndex, counter);
+        Fixture original;
+        original.lib.ItemAt(original.deep)->key->InsertAction(0, MacroAction::Key(0x42, false));
+        original.lib.NextMacroKeyIndex = counter;
+        EXPECT_EQ(FormatMacroLibraryFile(fx.lib, Loc::None()), FormatMacroLibraryFile(original.lib, Loc::None()));
+        EXPECT_EQ(FindLibraryMacro(fx.lib, deepIndex), fx.deep);
+    }
 }
 
 TEST(MacroManagerRules, TreeMenuItems)

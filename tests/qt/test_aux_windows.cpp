@@ -429,6 +429,50 @@ private slots:
         QCOMPARE(after != before, imagesReleased);
     }
 
+    void attentionQuestionEndings_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<int>("result");
+        QTest::newRow("OK button") << "ok" << kIdOk;
+        QTest::newRow("Cancel button") << "cancel" << kIdCancel;
+        QTest::newRow("close button") << "close" << kIdCancel;
+        QTest::newRow("Enter") << "enter" << kIdOk;
+        QTest::newRow("Escape") << "escape" << kIdCancel;
+    }
+    void attentionQuestionEndings()
+    {
+        QFETCH(QString, action);
+        QFETCH(int, result);
+        CAttentionDlg notice(QString(), QStringLiteral("Discard the changes?"));
+        notice.show();
+        QVERIFY(!notice.GetControl(CAttentionDlg::kCancelId));
+
+        CAttentionDlg dlg(QString(), QStringLiteral("Discard the changes?"));
+        dlg.MakeQuestion();
+        dlg.show();
+        // Cancel to the left of OK, which stays where a notice has it.
+        QCOMPARE(dlg.GetControl(CAttentionDlg::kOkId)->Rect, UiRect(240, 70, 309, 90));
+        CControlBase* cancel = dlg.GetControl(CAttentionDlg::kCancelId);
+        QVERIFY(cancel);
+        QCOMPARE(cancel->Rect, UiRect(165, 70, 234, 90));
+        QCOMPARE(cancel->Title, QStringLiteral("Cancel"));
+        // Drawn where the notice has nothing.
+        QVERIFY(dlg.RenderClient().copy(cancel->Rect.ToQRect()) != notice.RenderClient().copy(cancel->Rect.ToQRect()));
+        notice.reject();
+        if (action == "ok")
+            Click(dlg, CAttentionDlg::kOkId);
+        else if (action == "cancel")
+            Click(dlg, CAttentionDlg::kCancelId);
+        else if (action == "close")
+            Click(dlg, CAttentionDlg::kCloseId);
+        else if (action == "enter")
+            QTest::keyClick(&dlg, Qt::Key_Return);
+        else
+            QTest::keyClick(&dlg, Qt::Key_Escape);
+        QVERIFY(!dlg.isVisible());
+        QCOMPARE(dlg.result(), result);
+    }
+
     void attentionModelessTopmostHidesWhenEnded()
     {
         CAttentionDlg dlg(QString(), QStringLiteral("No mouse found."));

@@ -11,7 +11,9 @@
 #include "core/process_values.h"
 #include "gui/buttons/fire_key_dlg.h"
 #include "gui/buttons/function_list_popup.h"
+#include "gui/buttons/function_table.h"
 #include "gui/buttons/shortcut_dlg.h"
+#include "gui/window_messages.h"
 #include "data/macro_capacity.h"
 #include "macros/macro_model.h"
 #include "resources/init_resources.h"
@@ -23,6 +25,8 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPointer>
+
+#include <optional>
 
 using namespace vexmo;
 using namespace vexmo::test;
@@ -675,8 +679,8 @@ private slots:
         row("F5", {}, {71}, {0xFFC2}, "F5", QByteArray("\x70\x00\x3E", 3));
         row("nothing", {}, {}, {}, "", {});
         row("right Alt is not captured", {}, {108}, {0xFFEA}, "", {});
-        row("Win+E", {win}, {26}, {'e'}, "Win+E", QByteArray("\x70\x08\x08", 3));
-        row("every box and keypad 7", {win, alt, shift, ctrl}, {79}, {0xFFB7}, "Ctrl+Shift+Alt+Win+Num7",
+        row("Super+E", {win}, {26}, {'e'}, "Super+E", QByteArray("\x70\x08\x08", 3));
+        row("every box and keypad 7", {win, alt, shift, ctrl}, {79}, {0xFFB7}, "Ctrl+Shift+Alt+Super+Num7",
             QByteArray("\x70\x0F\x5F", 3));
         row("the no-modifier box drops the boxes", {ctrl, none}, {54}, {'c'}, "C", QByteArray("\x70\x00\x06", 3));
         row("Escape is a key", {}, {9}, {0xFF1B}, "Esc", QByteArray("\x70\x00\x29", 3));
@@ -731,6 +735,79 @@ private slots:
         QCOMPARE(Combo(*dlg, kCombo4)->ValueText, text);
         QVERIFY(MainWindowRig::Applied(*dlg, applies));
         QCOMPARE(mouse_->Log().size(), std::size_t(1));
+    }
+
+    void heldModifiersTickTheBoxes_data()
+    {
+        QTest::addColumn<QList<int>>("boxes");     // ticked by hand first, in this order
+        QTest::addColumn<QList<int>>("keys");      // then typed, each with the modifiers below held
+        QTest::addColumn<QList<int>>("modifiers");
+        QTest::addColumn<QString>("text");         // reported at OK; empty: nothing
+        QTest::addColumn<int>("bits");
+        const int alt = 2007, win = 2009, none = 2005;
+        const int ctrlShift = int(Qt::ControlModifier | Qt::ShiftModifier);
+        auto row = [](const char* tag, QList<int> boxes, QList<int> keys, QList<int> modifiers, QString text,
+                      int bits) { QTest::newRow(tag) << boxes << keys << modifiers << text << bits; };
+        row("Ctrl+Shift+S", {}, {Qt::Key_S}, {ctrlShift}, "Ctrl+Shift+S", 0x03);
+        row("Super+E", {}, {Qt::Key_E}, {int(Qt::MetaModifier)}, "Super+E", 0x08);
+        row("Alt+F4", {}, {Qt::Key_F4}, {int(Qt::AltModifier)}, "Alt+F4", 0x04);
+        row("a modifier alone captures nothing", {}, {Qt::Key_Control, Qt::Key_Shift}, {0, 0}, "", 0);
+        row("a modifier after the key changes nothing", {}, {Qt::Key_S, Qt::Key_Control}, {0, 0}, "S", 0);
+        row("a box ticked by hand stays with a plain key", {alt}, {Qt::Key_F5}, {0}, "Alt+F5", 0x04);
+        row("held modifiers replace those ticked by hand", {alt, win}, {Qt::Key_S}, {int(Qt::ControlModifier)},
+            "Ctrl+S", 0x01);
+        row("a plain key after a combination keeps its boxes", {}, {Qt::Key_S, Qt::Key_A},
+            {ctrlShift, 0}, "Ctrl+Shift+A", 0x03);
+        row("a later combination replaces the earlier", {}, {Qt::Key_S, Qt::Key_A},
+            {ctrlShift, int(Qt::AltModifier)}, "Alt+A", 0x04);
+        row("held modifiers untick the no-modifier box", {none}, {Qt::Key_S}, {int(Qt::ShiftModifier)}, "Shift+S",
+            0x02);
+    }
+
+    void heldModifiersTickTheBoxes()
+    {
+        QFETCH(QList<int>, boxes);
+        QFETCH(QList<int>, keys);
+        QFETCH(QList<int>, modifiers);
+        QFETCH(QString, text);
+        QFETCH(int, bits);
+        // The shipped English texts name the Super key.
+        const auto main = harness_->Start(nullptr);
+        struct Owner : QWidget, MessageTarget {
+            std::optional<FunctionChoice> reported;
+            Owner()
+            {
+                OnMessageNumber(kMsgShortcutResult, [this](WParam, LParam choice) {
+                    reported = *reinterpret_cast<const FunctionChoice*>(choice);
+                    return LResult(0);
+                });
+            }
+        } owner;
+        CShortcutDlg dialog(&owner);
+        dialog.OnInitDialog();
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        for (int id : boxes) {
+            const UiRect box = dialog.GetControl(static_cast<std::uint32_t>(id))->Rect.Intersected(dialog.ClientRect());
+            ClickInside(dialog, QPoint(box.left + 3, box.top));
+        }
+        for (int k = 0; k < keys.size(); ++k)
+            QTest::keyClick(&dialog, Qt::Key(keys[k]), Qt::KeyboardModifiers(modifiers[k]));
+        QVERIFY(dialog.isVisible());
+        const std::pair<std::uint32_t, int> boxBits[] = {{2006u, 0x01}, {2008u, 0x02}, {2007u, 0x04}, {2009u, 0x08}};
+        for (const auto& [id, bit] : boxBits) {
+            const auto* box = static_cast<CCheckButton*>(dialog.GetControl(id));
+            QCOMPARE(box->Checked, (bits & bit) != 0);
+            QVERIFY(!box->Disabled);
+        }
+        dialog.Confirm();
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(owner.reported.has_value(), !text.isEmpty());
+        if (owner.reported) {
+            QCOMPARE(QString::fromStdU16String(owner.reported->Name), text);
+            QCOMPARE(int(owner.reported->P1), bits);
+            QVERIFY(owner.reported->P2 != 0);
+        }
     }
 
     void noModifierBoxDisablesTheOthers()

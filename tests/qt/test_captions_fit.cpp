@@ -2,7 +2,7 @@
 // Every caption of every installed language fits the control that shows it, at every scale: the
 // main window with each of its sections open, the function list and each of its sub-lists, the
 // profile list and its action menu, the factory-reset question, the macro manager as it opens, a
-// notice with every text shown as one, and every other skinned window and menu the program opens. The toolkit tells of every text it could not show whole; a language text among them
+// notice with every text shown as one, each question with its Cancel button, and every other skinned window and menu the program opens. The toolkit tells of every text it could not show whole; a language text among them
 // fails the test with the language, the scale, the place, the text's index and the pixels it
 // lacked.
 
@@ -30,6 +30,7 @@
 #include "resources/init_resources.h"
 #include "ui/attention_dlg.h"
 #include "ui/combo_button.h"
+#include "ui/skin_edit.h"
 #include "ui/skin_paint.h"
 
 #include <QApplication>
@@ -70,7 +71,14 @@ QByteArray LocaleFor(const QString& code)
 
 // The language texts the windows show as notices (the attention window).
 constexpr int kNoticeTexts[] = {145, 150, 152, 174, 175, 176, 233, 234, 236, 241, 242, 257, 258, 259, 283,
-                                286, 287, 288, 300, 301, 470, 471, 472, 475, 485, 486, 155, 156};
+                                286, 287, 288, 300, 301, 470, 471, 472, 475, 480, 485, 486, 155, 156};
+
+// The language texts the windows ask as a question in the attention window (OK and Cancel).
+constexpr int kQuestionTexts[] = {232, 480};
+
+// The language texts the windows show followed directly by a number; such a caption counts as
+// its text.
+constexpr int kTextsBeforeNumbers[] = {482, 483};
 
 void ClickInside(CDlgBase& dialog, const QPoint& point)
 {
@@ -188,6 +196,11 @@ private:
             CDPIValueShowControl field(nullptr, 3300, UiRect(0, 0, 7, 132), 48, 0, 0);
             CDPIValueSettingDlg dialog(&field, CurrentDpiTables().Values());
             Draw("CDPIValueSettingDlg", dialog);
+            // The range, and the line that names the step a typed number becomes, with the
+            // sensor's longest number.
+            where_ = QStringLiteral("CDPIValueSettingDlg, a number typed past the last step");
+            dialog.Edit()->setText(QStringLiteral("99999999"));
+            dialog.grab();
         }
         {
             SettingsStore settings = AppSettings;
@@ -228,6 +241,12 @@ private:
         for (int n : kNoticeTexts) {
             CAttentionDlg notice(QString(), text(n));
             Draw(qPrintable(QStringLiteral("notice with text %1").arg(n)), notice);
+        }
+        // The questions, with their Cancel button.
+        for (int n : kQuestionTexts) {
+            CAttentionDlg question(QString(), text(n));
+            question.MakeQuestion();
+            Draw(qPrintable(QStringLiteral("question with text %1").arg(n)), question);
         }
         std::vector<CMacroMenuPopup::Item> treeRows;
         for (int id = 1; id <= 8; ++id)
@@ -321,7 +340,12 @@ private:
         }
         QStringList failures;
         for (const Miss& miss : misses_) {
-            const QList<int> found = indexes.values(miss.text);
+            QList<int> found = indexes.values(miss.text);
+            for (int n : kTextsBeforeNumbers) {
+                const QString text = QString::fromStdU16String(LanguageTexts[n]);
+                if (found.isEmpty() && !text.isEmpty() && miss.text.startsWith(text))
+                    found << n;
+            }
             if (found.isEmpty())
                 continue;
             failures << QStringLiteral("%1 %2x%3, %4: text %5 \"%6\" in %7,%8 %9x%10 lacks %11 px")

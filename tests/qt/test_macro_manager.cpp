@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The macro manager: new items, deletes spared for the current profile's macros, recording (the
 // window takes no keys meanwhile), inserts through the menu, the repeat count box, loop modes,
-// import and export through the file seam, and closing with the library saved.
+// import and export through the file seam, closing with the library saved, and Cancel putting the
+// library back as the manager found it.
 
 #include "core/language_texts.h"
 #include "core/process_values.h"
@@ -20,6 +21,7 @@
 #include "ui/vscroll_bar.h"
 
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QPointer>
 #include <QTest>
@@ -53,6 +55,7 @@ struct Harness {
     Loc selection, loaded;
     ProfileRecord profile;
     std::vector<int> notices;            // attention dialogs, by text number
+    std::vector<int> questions;          // those of them with a Cancel button
     std::deque<std::function<int(QDialog&)>> answers; // for the other dialogs, in order
     std::vector<bool> hook;              // KeyHook calls: started (true) or stopped
     HookKeyDelivery delivery;            // the last window's that started the hook
@@ -60,6 +63,8 @@ struct Harness {
     std::optional<std::u16string> chosenFile;
     std::vector<bool> fileDialogSaves;
     int confirmAnswer = kIdOk;
+    // Where SaveLibrary writes the library, when set.
+    std::optional<std::u16string> libraryFile;
     std::unique_ptr<CMacroManagerDlg> dlg;
 
     // A key event from the hook to the window that last started it, whether it still runs or not.
@@ -79,7 +84,7 @@ struct Harness {
         s.Profile = [this] { return &profile; };
         s.SaveLibrary = [this] {
             ++saves;
-            return true;
+            return !libraryFile || WriteMacroLibraryFile(*libraryFile, library, Loc::None());
         };
         s.KeyHook = [this](QWidget*, HookKeyDelivery deliver) {
             hook.push_back(bool(deliver));
@@ -94,7 +99,10 @@ struct Harness {
             if (auto* notice = qobject_cast<CAttentionDlg*>(&d)) {
                 const int n = TextNumber(notice->Message());
                 notices.push_back(n);
-                return n == 232 ? confirmAnswer : kIdOk;
+                if (notice->IsQuestion())
+                    questions.push_back(n);
+                // The questions: delete, and discard the changes.
+                return n == 232 || n == 480 ? confirmAnswer : kIdOk;
             }
             if (answers.empty())
                 return kIdCancel;
@@ -598,6 +606,122 @@ private slots:
         r.dlg->reject();
         QCOMPARE(r.hook, (std::vector<bool>{true, false}));
         QCOMPARE(r.saves, 1);
+    }
+
+    void okAndCancelClose_data()
+    {
+        QTest::addColumn<int>("button");
+        QTest::addColumn<bool>("edit");   // a macro added and a folder with its macro deleted first
+        QTest::addColumn<int>("answer");  // to the question whether to discard the changes
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("closes");
+        QTest::addColumn<bool>("kept");   // the edits stay in the library
+        const int ok = int(CMacroManagerDlg::kOkId), cancel = int(CMacroManagerDlg::kCancelId);
+        QTest::newRow("OK keeps the edits") << ok << true << int(kIdCancel) << false << true << true;
+        QTest::newRow("OK with nothing changed") << ok << false << int(kIdCancel) << false << true << true;
+        QTest::newRow("Cancel with nothing changed") << cancel << false << int(kIdCancel) << false << true << true;
+        QTest::newRow("Cancel, changes discarded") << cancel << true << int(kIdOk) << true << true << false;
+        QTest::newRow("Cancel, changes not discarded") << cancel << true << int(kIdCancel) << true << false << true;
+    }
+
+    void okAndCancelClose()
+    {
+        QFETCH(int, button);
+        QFETCH(bool, edit);
+        QFETCH(int, answer);
+        QFETCH(bool, asked);
+        QFETCH(bool, closes);
+        QFETCH(bool, kept);
+        Harness h;
+        Loc f, inF, top;
+        h.library.AddFolder(u"F", f);
+        inF = f;
+        h.library.AddMacroKey(u"inF", inF);
+        h.library.AddMacroKey(u"top", top);
+        h.library.ItemAt(top)->key->InsertAction(0, A::Key(0x41, false));
+        const std::u16string found = FormatMacroLibraryFile(h.library, Loc::None());
+        const uint32_t foundCounter = h.library.NextMacroKeyIndex;
+        h.Open();
+        // A folder opened in the tree is no change.
+        h.ClickRow(0);
+        h.library.ItemAt(f)->MacroItemFolderIsOpen = 1;
+        std::u16string edited = found;
+        if (edit) {
+            h.Click(CMacroManagerDlg::kDeleteItemId);
+            h.AnswerText("Added");
+            h.Click(CMacroManagerDlg::kNewMacroId);
+            QVERIFY(h.library.ItemAt(Loc::Level0(1))->IsMacro());
+            h.ClickRow(1);
+            QVERIFY(h.dlg->CurrentMacro());
+            edited = FormatMacroLibraryFile(h.library, Loc::None());
+            QVERIFY(edited != found);
+        }
+        h.notices.clear();
+        h.questions.clear();
+        h.confirmAnswer = answer;
+        QSignalSpy finished(h.dlg.get(), &QDialog::finished);
+        h.Click(static_cast<std::uint32_t>(button));
+
+        QCOMPARE(h.notices, asked ? std::vector<int>{480} : std::vector<int>{});
+        QCOMPARE(h.questions, h.notices);
+        QCOMPARE(finished.size(), closes ? 1 : 0);
+        QCOMPARE(h.saves, closes ? 1 : 0);
+        if (closes) {
+            QCOMPARE(finished.front().front().toInt(), int(kIdOk));
+            QCOMPARE(h.selection, Loc::None());
+        }
+        // Folders as they stand do not count; the identity the new macro took is never given
+        // out again.
+        h.library.CollapseAllFolders();
+        QCOMPARE(h.library.NextMacroKeyIndex, foundCounter + (edit ? 1 : 0));
+        h.library.NextMacroKeyIndex = edit && kept ? foundCounter + 1 : foundCounter;
+        QVERIFY(FormatMacroLibraryFile(h.library, Loc::None()) == (kept ? edited : found));
+        if (!closes) {
+            // Still open on the macro it showed.
+            QCOMPARE(h.dlg->CurrentMacro(), h.library.ItemAt(Loc::Level0(1))->key.get());
+        }
+    }
+
+    void cancelAfterASaveWritesTheLibraryBack()
+    {
+        QTemporaryDir dir;
+        Harness h;
+        h.libraryFile = dir.filePath("MacroLibraryFile.mlf").toStdU16String();
+        Loc m;
+        h.library.AddMacroKey(u"m", m);
+        MacroKey& key = *h.library.ItemAt(m)->key;
+        key.InsertAction(0, A::Key(0x41, false));
+        key.InsertAction(1, A::Key(0x41, true));
+        const uint32_t identity = key.MacroKeyIndex;
+        QVERIFY(WriteMacroLibraryFile(*h.libraryFile, h.library, Loc::None()));
+        const std::u16string found = FormatMacroLibraryFile(h.library, Loc::None());
+        h.Open();
+        // A new macro, and the old one recorded over: the recording's end writes the file.
+        h.AnswerText("New");
+        h.Click(CMacroManagerDlg::kNewMacroId);
+        h.ClickRow(0);
+        h.Record(true);
+        h.HookKey(0x42, KeyEventParam(10, false));
+        h.HookKey(0x42, KeyEventParam(20, true));
+        h.Record(false);
+        QCOMPARE(h.saves, 1);
+        MacroLibrary onDisk;
+        QVERIFY(ReadMacroLibraryFile(*h.libraryFile, onDisk));
+        QVERIFY(FormatMacroLibraryFile(onDisk, Loc::None()) != found);
+
+        h.Click(CMacroManagerDlg::kCancelId);
+        QCOMPARE(h.notices, (std::vector<int>{480}));
+        QCOMPARE(h.saves, 2);
+        QVERIFY(ReadMacroLibraryFile(*h.libraryFile, onDisk));
+        // As found, but for the counter: the identity the new macro took is not given again.
+        MacroLibrary expected;
+        Loc again;
+        expected.AddMacroKey(u"m", again);
+        expected.ItemAt(again)->key->InsertAction(0, A::Key(0x41, false));
+        expected.ItemAt(again)->key->InsertAction(1, A::Key(0x41, true));
+        expected.NextMacroKeyIndex = identity + 2;
+        QVERIFY(FormatMacroLibraryFile(onDisk, Loc::None()) == FormatMacroLibraryFile(expected, Loc::None()));
+        QVERIFY(FormatMacroLibraryFile(h.library, Loc::None()) == FormatMacroLibraryFile(expected, Loc::None()));
     }
 };
 

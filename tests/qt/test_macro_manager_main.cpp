@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The macro manager opened from the real main window: a macro made and recorded there is saved,
-// read back into the main library when the manager closes, and queued for the mouse.
+// read back into the main library when the manager closes, and queued for the mouse; a Cancel
+// goes the same way with the library as the manager found it.
 
 #include "core/language_texts.h"
 #include "core/process_values.h"
 #include "data/settings_store.h"
 #include "device/device_link.h"
+#include "device/macro_download.h"
 #include "gui/macros/macro_manager_dlg.h"
 #include "gui/macros/macro_value_dialogs.h"
 #include "gui/main/main_ids.h"
@@ -210,6 +212,68 @@ private slots:
         }
         QVERIFY(ReadMacroLibraryFile(path, onDisk));
         QCOMPARE(TopLevelNames(onDisk), both);
+        main.reset();
+        MainMacroLibrary.ClearLibrary();
+    }
+
+    // A macro that a button of another profile plays is deleted in the manager (only the
+    // current profile's are kept from it), then the manager ends.
+    void deletedMacroAfterCloseOrCancel_data()
+    {
+        QTest::addColumn<std::uint32_t>("button");
+        QTest::addColumn<bool>("playsAgain");
+        QTest::newRow("close: the button loses it") << CMacroManagerDlg::kCloseId << false;
+        QTest::newRow("Cancel: the button plays it again") << CMacroManagerDlg::kCancelId << true;
+    }
+
+    void deletedMacroAfterCloseOrCancel()
+    {
+        QFETCH(std::uint32_t, button);
+        QFETCH(bool, playsAgain);
+        const std::u16string path = MacroLibraryFilePath(rig_.Data().toStdU16String());
+        MacroLibrary old;
+        MacroLocation at = MacroLocation::None();
+        old.AddMacroKey(u"Burst", at);
+        old.ItemAt(at)->key->InsertAction(0, MacroAction::Key(0x41, false));
+        old.ItemAt(at)->key->InsertAction(1, MacroAction::Key(0x41, true));
+        const std::uint32_t identity = old.ItemAt(at)->key->MacroKeyIndex;
+        QVERIFY(WriteMacroLibraryFile(path, old, MacroLocation::None()));
+
+        int managers = 0;
+        rig_.notices.clear();
+        AnswerManagers(QString(), managers, [button](CMacroManagerDlg& manager) {
+            CurrentMacroSelection = MacroLocation::Level0(0);
+            SendMessage(&manager, CMacroManagerDlg::kDeleteItemId, 0, NotifyClick);
+            SendMessage(&manager, button, 0, NotifyClick);
+        });
+        auto main = rig_.Start(nullptr);
+        main->KillTimer(kTimerApply);
+        SendMessage(main.get(), kIdMacroManager, 0, NotifyClick);
+        QCOMPARE(managers, 1);
+
+        // The delete was confirmed; the Cancel asked whether to discard it, and did.
+        QStringList asked{QString::fromStdU16String(LanguageTexts[232])};
+        if (button == CMacroManagerDlg::kCancelId)
+            asked << QString::fromStdU16String(LanguageTexts[480]);
+        QCOMPARE(rig_.notices, asked);
+        MacroLibrary onDisk;
+        QVERIFY(ReadMacroLibraryFile(path, onDisk));
+        QCOMPARE(FindLibraryMacro(onDisk, identity).IsNone(), !playsAgain);
+        // Either way the main window took the library back from the file and will give the
+        // buttons their macros afresh.
+        QCOMPARE(FindLibraryMacro(MainMacroLibrary, identity).IsNone(), !playsAgain);
+        QCOMPARE(main->Caches.MacroRefreshPending, 1);
+        QVERIFY(main->IsTimerRunning(kTimerApply));
+
+        ProfileRecord other;
+        other.KeySlots[4].KeyValue = {KeyTypeMacro, 0x21, 0};
+        other.KeySlots[4].MacroKeyIndex = identity;
+        DeviceCaches caches;
+        caches.MacroRefreshPending = 1;
+        AssignDownloadIndexes(other, caches, MainMacroLibrary);
+        QCOMPARE(other.KeySlots[4].KeyValue[0] == KeyTypeMacro, playsAgain);
+        if (playsAgain)
+            QCOMPARE(other.KeySlots[4].Macro.UsedActions(), 2u);
         main.reset();
         MainMacroLibrary.ClearLibrary();
     }

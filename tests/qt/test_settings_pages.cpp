@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The DPI and performance page in the real main window against the simulated mouse: switching
 // DPI levels on and off with the active level's ordinal, the DPI value dialog and what may be
-// typed into it, the report rate, and the button that opens the desktop's mouse settings.
+// typed into it (with the sensor's range and the step a number becomes), the report rate, and the
+// button that opens the desktop's mouse settings.
 
 #include "main_window_rig.h"
 
@@ -335,6 +336,83 @@ private slots:
         again.Confirm();
         QCOMPARE(field.GaugeValue, 12);
         QCOMPARE(again.result(), int(kIdOk));
+    }
+
+    void dpiValueDialogShowsTheSensorsRange_data()
+    {
+        QTest::addColumn<int>("sensor");
+        QTest::addColumn<QString>("range");
+        QTest::newRow("3104") << 0x3104 << QString("100 \u2013 8000");
+        QTest::newRow("3212") << 0x3212 << QString("200 \u2013 4800");
+        QTest::newRow("3395") << 0x3395 << QString("50 \u2013 26000");
+    }
+
+    void dpiValueDialogShowsTheSensorsRange()
+    {
+        QFETCH(int, sensor);
+        QFETCH(QString, range);
+        auto dlg = StartWithMouse();
+        RebuildDpiTables(static_cast<std::uint16_t>(sensor));
+        QCOMPARE(int(CurrentDpiTables().TableSensor()), sensor);
+        dlg->ApplyProfileToWindow();
+        QString shown;
+        harness_->answer = [&](QDialog& dialog) {
+            auto* value = dynamic_cast<CDPIValueSettingDlg*>(&dialog);
+            if (!value)
+                return 1;
+            value->OnInitDialog();
+            shown = value->RangeText();
+            value->reject();
+            return value->result();
+        };
+        Click(dlg.get(), dlg->GetControl(3302)->Rect.ToQRect().center());
+        QCOMPARE(shown, Text(482) + range);
+        QVERIFY(!Text(482).isEmpty());
+    }
+
+    void typedNumberNamesItsStep_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("becomes"); // the DPI it is set to; 0: no line, the box keeps it
+        QTest::newRow("a step") << "1000" << 0;
+        QTest::newRow("a step with spaces") << " 4 000 " << 0;
+        QTest::newRow("between steps goes up") << "1050" << 1100;
+        QTest::newRow("into a wider gap") << "4100" << 4500;
+        QTest::newRow("above the table") << "9000" << 8000;
+        QTest::newRow("huge") << "99999999999999999999" << 8000;
+        QTest::newRow("below the first") << "50" << 100;
+        QTest::newRow("zero") << "0" << 100;
+        QTest::newRow("negative") << "-250" << 100;
+        QTest::newRow("empty") << "" << 0;
+        QTest::newRow("letters") << "fast" << 0;
+    }
+
+    void typedNumberNamesItsStep()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, becomes);
+        RebuildDpiTables(0x3104);
+        CDPIValueShowControl field(nullptr, 3300, UiRect(0, 0, 7, 132), 48, 0, 0);
+        field.GaugeValue = 20;
+        CDPIValueSettingDlg dialog(&field, CurrentDpiTables().Values());
+        int notices = 0;
+        dialog.RunNotice = [&](QDialog&) {
+            ++notices;
+            return 1;
+        };
+        dialog.OnInitDialog();
+        QCOMPARE(dialog.StepNoteText(), QString());
+        dialog.Edit()->clear();
+        QTest::keyClicks(dialog.Edit(), typed);
+        // Said while typing, before Enter or OK takes it.
+        QCOMPARE(dialog.StepNoteText(), becomes ? Text(483) + QString::number(becomes) : QString());
+        QTest::keyClick(dialog.Edit(), Qt::Key_Return);
+        QCOMPARE(dialog.StepNoteText(), QString());
+        if (becomes)
+            QCOMPARE(dialog.Edit()->text(), QString::number(becomes));
+        // Only what is no number has a notice of its own.
+        QCOMPARE(notices, typed == "fast" ? 1 : 0);
+        dialog.reject();
     }
 
     void dpiValueDialogWithAStepPastTheTable()

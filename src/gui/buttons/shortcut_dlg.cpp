@@ -7,12 +7,15 @@
 #include "data/vk_to_hid_usage.h"
 #include "gui/buttons/function_table.h"
 #include "gui/window_messages.h"
+#include "platform/base/key_hook_message.h"
 #include "ui/check_button.h"
 #include "ui/dialog_keys.h"
 #include "ui/image_button.h"
 #include "ui/static_controls.h"
 
 #include <QKeyEvent>
+
+#include <iterator>
 
 namespace vexmo {
 
@@ -34,23 +37,40 @@ UiRect Box(int left, int top, int right, int bottom)
     return UiRect::Scaled(left, top, right - left, bottom - top, UiScale);
 }
 
-bool IsModifierKey(std::uintptr_t vk)
-{
-    return vk == 0x5B || vk == 0x5C || (vk >= 0xA0 && vk <= 0xA5);
-}
+constexpr int kTextSuper = 481;
 
-// The boxes in the order their texts join the display text.
+// The boxes in the order their names join the display text, and the keys that tick each.
 struct Modifier {
     std::uint32_t id;
-    const char* prefix;
+    const char* name; // nullptr: the language text kTextSuper
     std::uint8_t bit;
+    std::uint8_t leftKey;
+    std::uint8_t rightKey;
 };
 constexpr Modifier kModifiers[] = {
-    {CShortcutDlg::kCtrlId, "Ctrl+", CShortcutDlg::kCtrlBit},
-    {CShortcutDlg::kShiftId, "Shift+", CShortcutDlg::kShiftBit},
-    {CShortcutDlg::kAltId, "Alt+", CShortcutDlg::kAltBit},
-    {CShortcutDlg::kWinId, "Win+", CShortcutDlg::kWinBit},
+    {CShortcutDlg::kCtrlId, "Ctrl", CShortcutDlg::kCtrlBit, 0xA2, 0xA3},
+    {CShortcutDlg::kShiftId, "Shift", CShortcutDlg::kShiftBit, 0xA0, 0xA1},
+    {CShortcutDlg::kAltId, "Alt", CShortcutDlg::kAltBit, 0xA4, 0xA5},
+    {CShortcutDlg::kWinId, nullptr, CShortcutDlg::kWinBit, 0x5B, 0x5C},
 };
+
+QString ModifierName(const Modifier& m)
+{
+    return m.name ? QString::fromLatin1(m.name) : QString::fromStdU16String(LanguageTexts[kTextSuper]);
+}
+
+// The bit of a modifier key in the held-keys mask (two per modifier, in kModifiers' order), or 0
+// for a key that is no modifier.
+std::uint8_t HeldKeyBit(std::uintptr_t vk)
+{
+    for (std::size_t n = 0; n < std::size(kModifiers); ++n) {
+        if (vk == kModifiers[n].leftKey)
+            return static_cast<std::uint8_t>(1u << (2 * n));
+        if (vk == kModifiers[n].rightKey)
+            return static_cast<std::uint8_t>(2u << (2 * n));
+    }
+    return 0;
+}
 
 } // namespace
 
@@ -122,7 +142,7 @@ void CShortcutDlg::InitUI(const UiRect&)
         const char* label;
     };
     for (const Box_& b : {Box_{kShiftId, 25, "Shift"}, Box_{kCtrlId, 82, "Ctrl"}, Box_{kAltId, 139, "Alt"},
-                          Box_{kWinId, 196, "Win"}}) {
+                          Box_{kWinId, 196, nullptr}}) {
         auto* check = AddControl(0, std::make_unique<CCheckButton>(this, b.id, Box(b.left, 72, b.left + 11, 83),
                                                                    QString(), 0));
         check->LoadNormalImage(Skin("skins/check_nr.png"));
@@ -130,7 +150,9 @@ void CShortcutDlg::InitUI(const UiRect&)
         check->LoadPressedImage(Skin("skins/check_dn.png"));
         // The label runs on to the next box: "Shift" is wider than the 30 pixels a label is given.
         AddControl(0, std::make_unique<CStaticText>(this, kTitleId, Box(b.left + 15, 70, b.left + 55, 88),
-                                                    QString::fromLatin1(b.label), kLabelColour, kTextVCenter));
+                                                    b.label ? QString::fromLatin1(b.label)
+                                                            : QString::fromStdU16String(LanguageTexts[kTextSuper]),
+                                                    kLabelColour, kTextVCenter));
     }
     // Only its top row of pixels lies inside the window: it normally stays unticked.
     auto* none = AddControl(0, std::make_unique<CCheckButton>(this, kNoModifiersId, Box(22, 139, 33, 150), QString(), 0));
@@ -146,11 +168,17 @@ void CShortcutDlg::DrawWindow(QPainter& dc, const UiRect& client)
     DrawControls(dc, client);
 }
 
-void CShortcutDlg::OnHookKey(std::uintptr_t wParam, std::intptr_t)
+void CShortcutDlg::OnHookKey(std::uintptr_t wParam, std::intptr_t lParam)
 {
     const std::uintptr_t vk = wParam & 0xFF;
-    // Modifiers come from the boxes; 0 is no key (a pop-up closing uses the same number).
-    if (vk == 0 || IsModifierKey(vk))
+    const bool release = HookIsRelease(lParam);
+    // Modifiers go to the boxes, never into the key; 0 is no key (a pop-up closing uses the same
+    // number).
+    if (const std::uint8_t held = HeldKeyBit(vk)) {
+        heldModifierKeys_ = static_cast<std::uint8_t>(release ? heldModifierKeys_ & ~held : heldModifierKeys_ | held);
+        return;
+    }
+    if (vk == 0)
         return;
     // A key the mouse cannot send (no HID keyboard usage) would give a combination that does
     // nothing under a meaningless name: the captured key stays as it was.
@@ -159,6 +187,9 @@ void CShortcutDlg::OnHookKey(std::uintptr_t wParam, std::intptr_t)
         return;
     keyText_ = QString::fromStdU16String(std::u16string(KeyName(static_cast<int>(vk))));
     usage_ = usage;
+    // Only the press: the modifiers may well be let go before the key.
+    if (!release)
+        TickHeldModifiers();
     if (auto* text = dynamic_cast<CStaticText*>(GetControl(kKeyTextId)))
         text->SetText(keyText_);
     InvalidateClient();
@@ -174,7 +205,7 @@ void CShortcutDlg::Confirm()
         for (const Modifier& m : kModifiers) {
             const CCheckButton* box = Check(m.id);
             if (box && box->Checked) {
-                prefix += QLatin1String(m.prefix);
+                prefix += ModifierName(m) + QLatin1Char('+');
                 choice.P1 = static_cast<std::uint8_t>(choice.P1 | m.bit);
             }
         }
@@ -212,6 +243,24 @@ void CShortcutDlg::SetModifierBoxesEnabled(bool enabled)
     for (const Modifier& m : kModifiers) {
         if (CCheckButton* box = Check(m.id)) {
             box->Disabled = !enabled;
+            InvalidateRect(box->Rect);
+        }
+    }
+}
+
+void CShortcutDlg::TickHeldModifiers()
+{
+    if (heldModifierKeys_ == 0)
+        return;
+    // Modifiers held say what the user means: the box that would drop them gives way.
+    if (CCheckButton* none = Check(kNoModifiersId); none && none->Checked) {
+        none->Checked = false;
+        InvalidateRect(none->Rect);
+        SetModifierBoxesEnabled(true);
+    }
+    for (std::size_t n = 0; n < std::size(kModifiers); ++n) {
+        if (CCheckButton* box = Check(kModifiers[n].id)) {
+            box->Checked = (heldModifierKeys_ >> (2 * n) & 3u) != 0;
             InvalidateRect(box->Rect);
         }
     }

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The key-combination dialog: the user presses a key (captured with the keyboard hook, so any key
-// counts, Enter and Escape included) and ticks any of Ctrl, Shift, Alt and Win. OK reports the
+// counts, Enter and Escape included) and ticks any of Ctrl, Shift, Alt and Super. OK reports the
 // combination to the owner as message 1036 (wParam 2010, lParam a FunctionChoice valid during the
 // call): display text such as "Ctrl+Shift+C", type 0x70, the modifier bits and the key's HID
-// usage. Modifier keys themselves are not captured: the boxes choose them.
+// usage. Modifier keys themselves are never the captured key: held while a key is pressed, they
+// tick their boxes (and untick the others), as a combination is usually typed; a key pressed with
+// no modifier held leaves the boxes as they were ticked by hand.
 
 #include "platform/keyboard_hook.h"
 #include "ui/dlg_base.h"
@@ -66,9 +68,12 @@ protected:
 private:
     void Close(int result);
     void SetModifierBoxesEnabled(bool enabled);
+    void TickHeldModifiers();
     CCheckButton* Check(std::uint32_t id) const;
 
     CKeyboardHook hook_;
+    // The modifier keys down, one bit per key (left and right apart), as the hook reported them.
+    std::uint8_t heldModifierKeys_ = 0;
     QString keyText_;
     std::uint8_t usage_ = 0;
 };

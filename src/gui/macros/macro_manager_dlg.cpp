@@ -45,6 +45,7 @@ constexpr int kTextEmptyName = 242;
 constexpr int kTextInUse = 257;
 constexpr int kTextNothingToImport = 258;
 constexpr int kTextNotWritten = 259;
+constexpr int kTextDiscardChanges = 480;
 
 QString Skin(const char* relative)
 {
@@ -111,9 +112,8 @@ CMacroManagerDlg::CMacroManagerDlg(MacroManagerServices services, QWidget* owner
     });
     for (std::uint32_t id : {kLoopOnceId, kLoopHeldId, kLoopCountId})
         onClick(id, [this, id] { OnLoopRadio(id); });
-    // The buttons under the options have no action.
-    onClick(2010, [] {});
-    onClick(2011, [] {});
+    onClick(kOkId, [this] { Close(); });
+    onClick(kCancelId, [this] { Cancel(); });
     OnMessageNumber(kTreeId, [this](WParam w, LParam code) {
         OnTree(code, w);
         return LResult(0);
@@ -179,6 +179,7 @@ bool CMacroManagerDlg::OnInitDialog()
     pendingCommand_.reset();
     Library().CollapseAllFolders();
     Selection() = MacroLocation::None();
+    checkpoint_.emplace(Library());
     return CDlgBase::OnInitDialog();
 }
 
@@ -249,7 +250,7 @@ void CMacroManagerDlg::InitUI(const UiRect&)
 
     const std::tuple<std::uint32_t, int, int> buttons[] = {
         {kNewMacroId, 24, 200}, {kDeleteItemId, 104, 202}, {kModifyActionId, 189, 201},
-        {kDeleteActionId, 269, 202}, {2010, 367, 203}, {2011, 444, 204},
+        {kDeleteActionId, 269, 202}, {kOkId, 367, 203}, {kCancelId, 444, 204},
     };
     for (const auto& [id, left, text] : buttons) {
         auto* button = AddControl(0, std::make_unique<CImageButton>(this, id, scaled(left, 333, left + 65, 356),
@@ -300,6 +301,7 @@ void CMacroManagerDlg::Notice(int textIndex)
 bool CMacroManagerDlg::Confirm(int textIndex)
 {
     CAttentionDlg question(QString(), Text(textIndex), this);
+    question.MakeQuestion();
     return Run(question) == kIdOk;
 }
 
@@ -795,6 +797,22 @@ void CMacroManagerDlg::Close()
     Save();
     ReleaseControlImages();
     done(kIdOk);
+}
+
+void CMacroManagerDlg::Cancel()
+{
+    if (checkpoint_ && checkpoint_->Differs(Library())) {
+        if (!Confirm(kTextDiscardChanges))
+            return;
+        // The macro shown and the tree's rows point into the items about to be replaced.
+        Selection() = MacroLocation::None();
+        tree_->SelectedRow = -1;
+        checkpoint_->Restore(Library());
+        Refresh();
+    }
+    // Saved like any close: a recording may have written the edits to the file meanwhile, and
+    // the main window reads the file back and hands the buttons their macros afresh.
+    Close();
 }
 
 void CMacroManagerDlg::reject()

@@ -3,7 +3,9 @@
 // The macro manager: the library tree on the left, the actions of the selected macro in the
 // middle, and recording, loop modes, the repeat count and the insert menu on the right. The tree's
 // right-click menu creates, renames, deletes, imports and exports items. The library is changed in
-// place and written when the manager closes and when a recording ends.
+// place and written when the manager closes and when a recording ends. OK closes like the close
+// button; Cancel first puts the library back as the manager found it (asking when anything
+// changed), then closes the same way, so the file is written over whatever a recording saved.
 //
 // While recording, the manager takes no keys at all: every key goes into the macro through the
 // keyboard hook, so Enter, Escape, Tab, Space, Alt and the arrows neither close it nor move the
@@ -62,6 +64,8 @@ class CMacroManagerDlg : public CDlgBase {
     Q_OBJECT
 public:
     static constexpr std::uint32_t kCloseId = 2004;
+    static constexpr std::uint32_t kOkId = 2010;
+    static constexpr std::uint32_t kCancelId = 2011;
     static constexpr std::uint32_t kNewMacroId = 2012;
     static constexpr std::uint32_t kDeleteItemId = 2013;
     static constexpr std::uint32_t kTreeId = 2015;
@@ -163,12 +167,14 @@ private:
     void StopRecording();
     void LimitStop();
     void Close();
+    void Cancel();
 
     MacroManagerServices services_;
     MacroKey* current_ = nullptr;
     MacroRecorder recorder_;
     bool hookRunning_ = false;
     LibrarySave lastSave_ = LibrarySave::NotTried;
+    std::optional<LibraryCheckpoint> checkpoint_;
     std::optional<InsertCode> pendingInsert_;
     std::optional<TreeCommand> pendingCommand_;
     CEditShowList* tree_ = nullptr;

@@ -22,6 +22,9 @@ constexpr int kWidth = 429;
 constexpr int kHeight = 140;
 constexpr int kTextTitle = 273;
 constexpr int kTextDigitsOnly = 175;
+constexpr int kTextRange = 482;
+constexpr int kTextSetTo = 483;
+constexpr ColourRef kLabelColour = 0xB4B4B4;
 
 QString Skin(const char* relative)
 {
@@ -72,6 +75,17 @@ int StepForDpi(std::span<const std::uint16_t> table, long long dpi)
             return static_cast<int>(i);
     }
     return static_cast<int>(table.size()) - 1;
+}
+
+std::optional<int> AdjustedDpi(std::span<const std::uint16_t> table, const QString& text)
+{
+    const DpiEntry entry = ParseDpiEntry(text);
+    if (entry.Kind != DpiEntryKind::Number || table.empty())
+        return std::nullopt;
+    const int dpi = 50 * table[static_cast<std::size_t>(StepForDpi(table, entry.Dpi))];
+    if (dpi == entry.Dpi)
+        return std::nullopt;
+    return dpi;
 }
 
 CDPIValueSettingDlg::CDPIValueSettingDlg(CDPIValueShowControl* field, std::span<const std::uint16_t> table,
@@ -152,6 +166,19 @@ void CDPIValueSettingDlg::InitUI(const UiRect&)
     edit_ = new CSkinEdit(this, Box(30, 76, 150, 98), QStringLiteral("Tahoma"), ScaledLength(16, s));
     edit_->setMaxLength(32);
     edit_->KeyFilter = [this](QKeyEvent& key) { return HandleKey(key); };
+    // Every change of the box, typed or set, says again where the number would land.
+    connect(edit_, &QLineEdit::textChanged, this, [this] { ShowStepNote(); });
+
+    QString range;
+    if (!table_.empty()) {
+        const auto [low, high] = std::minmax_element(table_.begin(), table_.end());
+        range = QString::fromStdU16String(LanguageTexts[kTextRange]) +
+                QStringLiteral("%1 \u2013 %2").arg(50 * *low).arg(50 * *high);
+    }
+    AddControl(0, std::make_unique<CStaticText>(this, kRangeId, Box(30, 30, 320, 46), range, kLabelColour,
+                                                kTextVCenter));
+    AddControl(0, std::make_unique<CStaticText>(this, kStepNoteId, Box(160, 76, 420, 98), QString(), kLabelColour,
+                                                kTextVCenter));
 }
 
 void CDPIValueSettingDlg::DrawWindow(QPainter& dc, const UiRect& client)
@@ -165,10 +192,34 @@ CSliderControl* CDPIValueSettingDlg::Slider() const
     return dynamic_cast<CSliderControl*>(GetControl(kSliderId));
 }
 
+QString CDPIValueSettingDlg::LabelText(std::uint32_t id) const
+{
+    const auto* label = dynamic_cast<const CStaticText*>(GetControl(id));
+    return label ? label->Text() : QString();
+}
+
 QString CDPIValueSettingDlg::NumberText() const
 {
-    const auto* number = dynamic_cast<const CStaticText*>(GetControl(kNumberId));
-    return number ? number->Text() : QString();
+    return LabelText(kNumberId);
+}
+
+QString CDPIValueSettingDlg::RangeText() const
+{
+    return LabelText(kRangeId);
+}
+
+QString CDPIValueSettingDlg::StepNoteText() const
+{
+    return LabelText(kStepNoteId);
+}
+
+void CDPIValueSettingDlg::ShowStepNote()
+{
+    auto* note = dynamic_cast<CStaticText*>(GetControl(kStepNoteId));
+    if (!note || !edit_)
+        return;
+    const std::optional<int> dpi = AdjustedDpi(table_, edit_->text());
+    note->SetText(dpi ? QString::fromStdU16String(LanguageTexts[kTextSetTo]) + QString::number(*dpi) : QString());
 }
 
 void CDPIValueSettingDlg::SetPosition(int k)

@@ -10,6 +10,10 @@
 // last. An empty box keeps the current step. Anything else (letters, "1.5", "1,000") keeps the
 // current step, puts its DPI back in the box and says that only digits are taken; OK then stays
 // open so that the value it would store is on show.
+//
+// Under the slider the dialog shows the sensor's lowest and highest DPI; while the box holds a
+// number that is no step of the sensor, a line under it says which step's DPI it will be set to,
+// so that neither Enter nor OK changes the number unannounced.
 
 #include "ui/dlg_base.h"
 #include "ui/notice.h"
@@ -17,6 +21,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 #include <span>
 
 namespace vexmo {
@@ -42,6 +47,10 @@ DpiEntry ParseDpiEntry(const QString& text);
 // empty table gives 0.
 int StepForDpi(std::span<const std::uint16_t> table, long long dpi);
 
+// The DPI that typed `text` will be set to when it is a number but not the DPI of a step; nothing
+// for a step's own DPI, an empty box, anything that is no number, and an empty table.
+std::optional<int> AdjustedDpi(std::span<const std::uint16_t> table, const QString& text);
+
 class CDPIValueSettingDlg : public CDlgBase {
     Q_OBJECT
 public:
@@ -51,6 +60,8 @@ public:
     static constexpr std::uint32_t kCancelId = 2011;
     static constexpr std::uint32_t kNumberId = 2013;
     static constexpr std::uint32_t kTrackId = 2014;
+    static constexpr std::uint32_t kRangeId = 2015;
+    static constexpr std::uint32_t kStepNoteId = 2016;
     static constexpr std::uint32_t kSliderId = 2021;
 
     // `field` is the level's value field: its position is where the slider starts and where OK
@@ -74,6 +85,10 @@ public:
     CSliderControl* Slider() const;
     // The number label's text.
     QString NumberText() const;
+    // The texts of the range line and of the line naming the step a typed number becomes (empty
+    // while there is none).
+    QString RangeText() const;
+    QString StepNoteText() const;
 
     ModalRunner RunNotice;
 
@@ -87,6 +102,8 @@ private:
     // The dialog's keys; true when handled.
     bool HandleKey(const QKeyEvent& key);
     void ShowPosition();
+    void ShowStepNote();
+    QString LabelText(std::uint32_t id) const;
     void Close(int result);
 
     CDPIValueShowControl* field_;
