@@ -74,7 +74,19 @@ void DrawSkinText(QPainter& painter, const QFont& font, const QString& text, con
     QString single = text;
     if (flags & kTextSingleLine)
         single.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
-    const QFont drawn = (flags & kTextSingleLine) ? FontToFit(font, single, rect.Width()) : font;
+    // A caption of given lines (no wrapping) is fitted by its widest line, all lines in one size.
+    QFont drawn = font;
+    if (flags & kTextSingleLine) {
+        drawn = FontToFit(font, single, rect.Width());
+    } else if (!(flags & kTextWordBreak)) {
+        const QFontMetrics base(font);
+        QString widest;
+        for (const QString& line : QString(text).remove(QLatin1Char('\r')).split(QLatin1Char('\n'))) {
+            if (base.horizontalAdvance(line) > base.horizontalAdvance(widest))
+                widest = line;
+        }
+        drawn = FontToFit(font, widest, rect.Width());
+    }
     const QFontMetrics metrics(drawn);
     // Still too wide at the smallest size: a rectangle with room for two lines takes it wrapped.
     if ((flags & kTextSingleLine) && rect.Height() >= 2 * metrics.height() &&

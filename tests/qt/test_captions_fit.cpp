@@ -321,6 +321,9 @@ private:
         // The dialogs the main window's own buttons open, each drawn and then cancelled.
         rig.seeDialog = [this](QDialog& dialog) {
             where_ = QString::fromLatin1(dialog.metaObject()->className());
+            // The rig answers without running the dialog, so it has not made its controls yet.
+            if (auto* skinned = qobject_cast<CDlgBase*>(&dialog))
+                skinned->OnInitDialog();
             dialog.grab();
         };
         rig.answer = [](QDialog&) { return 2; };

@@ -23,6 +23,8 @@
 #include <QTimer>
 #include <QWheelEvent>
 
+#include <algorithm>
+
 namespace vexmo {
 
 namespace {
@@ -206,8 +208,14 @@ void CMacroManagerDlg::InitUI(const UiRect&)
         {2029, scaled(390, 141, 590, 158), 195}, {2030, scaled(390, 169, 590, 186), 196},
         {2026, scaled(370, 230, 470, 247), 197},
     };
-    for (const auto& label : labels)
-        AddControl(0, std::make_unique<CStaticText>(this, label.id, label.rect, Text(label.text), kTextGrey));
+    // The option labels were laid out 200 wide, past the window's right edge: a longer caption ran
+    // out of the window instead of being fitted to what shows of its box.
+    const int rightEdge = ScaledLength(kWidth - 8, s);
+    for (const auto& label : labels) {
+        UiRect rect = label.rect;
+        rect.right = std::min(rect.right, rightEdge);
+        AddControl(0, std::make_unique<CStaticText>(this, label.id, rect, Text(label.text), kTextGrey));
+    }
 
     auto* close = AddControl(0, std::make_unique<CImageButton>(this, kCloseId, scaled(505, 3, 520, 18), QString()));
     close->LoadNormalImage(Skin("skins/exit_nr.png"));
