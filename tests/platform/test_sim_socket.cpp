@@ -752,6 +752,13 @@ TEST_F(SimSocketTest, LinesLongerThanTheLimitEndTheConnection)
     }
 }
 
+// Whether the peer on `fd` hangs up within `limit`.
+bool HangsUpWithin(int fd, std::chrono::milliseconds limit)
+{
+    pollfd p{fd, POLLRDHUP, 0};
+    return poll(&p, 1, static_cast<int>(limit.count())) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR));
+}
+
 TEST_F(SimSocketTest, RepliesLaterThanTheLimitFailInTime)
 {
     constexpr int kLimitMs = 150;
@@ -781,10 +788,11 @@ TEST_F(SimSocketTest, RepliesLaterThanTheLimitFailInTime)
                 }
                 const std::string text = answer + "\n";
                 const auto step = std::chrono::milliseconds(4 * kLimitMs) / (c.trickle ? text.size() : 1);
-                for (size_t i = 0; i < text.size() && !stop; i += c.trickle ? 1 : text.size()) {
-                    std::this_thread::sleep_for(step);
+                // The lateness is the point, so it is a time; but the client's giving up (it
+                // hangs up) ends the answer at once.
+                for (size_t i = 0; i < text.size() && !stop && !HangsUpWithin(conn.Fd(), step);
+                     i += c.trickle ? 1 : text.size())
                     send(conn.Fd(), text.data() + i, c.trickle ? 1 : text.size(), MSG_NOSIGNAL);
-                }
             }
         });
         SimSocketBackend backend(path_, kLimitMs);
@@ -817,8 +825,9 @@ TEST_F(SimSocketTest, LinesThatAreNoEventDoNotKeepAWatchPastItsLimit)
         std::string line;
         if (!conn.ReadLine(line, 3000) || !conn.SendLine("ok", 1000))
             return;
-        while (!stop && conn.SendLine("noise", 1000))
-            std::this_thread::sleep_for(20ms);
+        // As fast as the client reads them: the socket's buffer paces the noise.
+        while (!stop && conn.SendLine("noise", 1000)) {
+        }
     });
     SimWatch watch;
     ASSERT_TRUE(watch.Connect(path_, 3000));
