@@ -147,7 +147,7 @@ void CDPIRadioButton::Draw(QPainter& dc, const UiRect&)
     DrawFrame(dc, FrameIndex());
     const UiRect textRect{Rect.left, Rect.top, Rect.right, Rect.top + ScaledLength(kDpiTextHeight, UiScale)};
     DrawSkinText(dc, ControlFont, QString::number(DpiNumber * 50), textRect, TextColour,
-                 kTextCenter | kTextSingleLine | kTextWordEllipsis | kTextShrinkToFit);
+                 kTextCenter | kTextSingleLine | kTextWordEllipsis);
 }
 
 } // namespace vexmo

@@ -74,18 +74,26 @@ void DrawSkinText(QPainter& painter, const QFont& font, const QString& text, con
     QString single = text;
     if (flags & kTextSingleLine)
         single.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
-    // A caption of given lines (no wrapping) is fitted by its widest line, all lines in one size.
+    // A caption of given lines (no wrapping) is fitted by its widest line, all lines in one size;
+    // each line is measured once, and only a line too wide looks for a smaller size.
+    const bool givenLines = !(flags & (kTextSingleLine | kTextWordBreak));
+    QStringList lines;
     QFont drawn = font;
     if (flags & kTextSingleLine) {
         drawn = FontToFit(font, single, rect.Width());
-    } else if (!(flags & kTextWordBreak)) {
+    } else if (givenLines) {
+        lines = QString(text).remove(QLatin1Char('\r')).split(QLatin1Char('\n'));
         const QFontMetrics base(font);
-        QString widest;
-        for (const QString& line : QString(text).remove(QLatin1Char('\r')).split(QLatin1Char('\n'))) {
-            if (base.horizontalAdvance(line) > base.horizontalAdvance(widest))
-                widest = line;
+        qsizetype widest = 0;
+        int widestWidth = 0;
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (const int width = base.horizontalAdvance(lines[i]); width > widestWidth) {
+                widest = i;
+                widestWidth = width;
+            }
         }
-        drawn = FontToFit(font, widest, rect.Width());
+        if (widestWidth > rect.Width())
+            drawn = FontToFit(font, lines[widest], rect.Width());
     }
     const QFontMetrics metrics(drawn);
     // Still too wide at the smallest size: a rectangle with room for two lines takes it wrapped.
@@ -137,9 +145,6 @@ void DrawSkinText(QPainter& painter, const QFont& font, const QString& text, con
         const Qt::Alignment vertical = (flags & kTextVCenter) ? Qt::AlignVCenter : Qt::AlignTop;
         painter.drawText(rect.ToQRect(), static_cast<int>(horizontal | vertical | Qt::TextSingleLine), fit(single));
     } else {
-        QString all = text;
-        all.remove(QLatin1Char('\r'));
-        const QStringList lines = all.split(QLatin1Char('\n'));
         int y = rect.top;
         for (qsizetype i = 0; i < lines.size(); ++i) {
             const QString& line = lines[i];

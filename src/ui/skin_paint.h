@@ -49,8 +49,6 @@ inline constexpr unsigned kTextSingleLine = 0x20;
 // part is left out.
 inline constexpr unsigned kTextEditControl = 0x2000;
 inline constexpr unsigned kTextWordEllipsis = 0x40000;
-// Kept for the callers that ask for it; every single line is fitted this way now.
-inline constexpr unsigned kTextShrinkToFit = 0x100000;
 
 void FillSolid(QPainter& painter, const UiRect& rect, ColourRef colour);
 

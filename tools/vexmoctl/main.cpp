@@ -126,34 +126,28 @@ bool SensorTables(const std::string& text, DpiTables& tables, std::string& error
 }
 
 // Inputs are read whatever their write permissions: they are the user's files, handed in.
-// The readers only tell whether they could read a file; what the file system says comes first,
-// so that what is left for a failing reader is the contents.
+// The readers only tell whether they could read a file; when one could not, what the file system
+// says about the file comes first, and what is left is its contents.
 bool ReadProfile(const std::string& path, ProfileRecord& record, std::string& error)
 {
-    if (const std::string problem = ctl::InputFileProblem(path, kMaxProfileFileBytes); !problem.empty()) {
-        error = "cannot read profile " + path + ": " + problem;
-        return false;
-    }
     FillDefaults(record, 0);
-    if (!ReadProfileRecord(record, Utf8ToUtf16(path), CStdioFileEx::Mode::ReadInput)) {
-        error = "cannot read profile " + path +
-                ": it is not a profile file, or a damaged one (a wrong header, a missing or malformed line)";
-        return false;
-    }
-    return true;
+    if (ReadProfileRecord(record, Utf8ToUtf16(path), CStdioFileEx::Mode::ReadInput))
+        return true;
+    const std::string problem = ctl::InputFileProblem(path, kMaxProfileFileBytes);
+    error = "cannot read profile " + path + ": " +
+            (problem.empty() ? "it is not a profile file, or a damaged one (a wrong header, a missing or malformed line)"
+                             : problem);
+    return false;
 }
 
 bool ReadLibraryFile(const std::string& path, MacroLibrary& library, std::string& error)
 {
-    if (const std::string problem = ctl::InputFileProblem(path, kMaxImportedLibraryBytes); !problem.empty()) {
-        error = "cannot read macro library " + path + ": " + problem;
-        return false;
-    }
-    if (!ReadMacroLibraryFile(Utf8ToUtf16(path), library, nullptr, CStdioFileEx::Mode::ReadInput)) {
-        error = "cannot read macro library " + path + ": it is not a macro library file, or a damaged one";
-        return false;
-    }
-    return true;
+    if (ReadMacroLibraryFile(Utf8ToUtf16(path), library, nullptr, CStdioFileEx::Mode::ReadInput))
+        return true;
+    const std::string problem = ctl::InputFileProblem(path, kMaxImportedLibraryBytes);
+    error = "cannot read macro library " + path + ": " +
+            (problem.empty() ? "it is not a macro library file, or a damaged one" : problem);
+    return false;
 }
 
 // The macro library `reports` uses: the one given, else an empty one.

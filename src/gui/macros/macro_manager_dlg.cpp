@@ -203,19 +203,15 @@ void CMacroManagerDlg::InitUI(const UiRect&)
         UiRect rect;
         int text;
     } labels[] = {
+        // The option labels end 8 short of the window's right edge: laid out wider, a longer
+        // caption ran out of the window instead of being fitted to its box.
         {2025, scaled(24, 35, 124, 52), 191},   {2026, scaled(189, 35, 289, 52), 192},
-        {2027, scaled(390, 84, 590, 102), 193}, {2028, scaled(390, 113, 590, 130), 194},
-        {2029, scaled(390, 141, 590, 158), 195}, {2030, scaled(390, 169, 590, 186), 196},
+        {2027, scaled(390, 84, 520, 102), 193}, {2028, scaled(390, 113, 520, 130), 194},
+        {2029, scaled(390, 141, 520, 158), 195}, {2030, scaled(390, 169, 520, 186), 196},
         {2026, scaled(370, 230, 470, 247), 197},
     };
-    // The option labels were laid out 200 wide, past the window's right edge: a longer caption ran
-    // out of the window instead of being fitted to what shows of its box.
-    const int rightEdge = ScaledLength(kWidth - 8, s);
-    for (const auto& label : labels) {
-        UiRect rect = label.rect;
-        rect.right = std::min(rect.right, rightEdge);
-        AddControl(0, std::make_unique<CStaticText>(this, label.id, rect, Text(label.text), kTextGrey));
-    }
+    for (const auto& label : labels)
+        AddControl(0, std::make_unique<CStaticText>(this, label.id, label.rect, Text(label.text), kTextGrey));
 
     auto* close = AddControl(0, std::make_unique<CImageButton>(this, kCloseId, scaled(505, 3, 520, 18), QString()));
     close->LoadNormalImage(Skin("skins/exit_nr.png"));

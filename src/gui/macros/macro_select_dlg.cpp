@@ -7,7 +7,7 @@
 #include "gui/macros/macro_list_views.h"
 #include "gui/window_messages.h"
 #include "macros/macro_model.h"
-#include "ui/attention_dlg.h"
+#include "ui/notice.h"
 #include "ui/dialog_keys.h"
 #include "ui/image_button.h"
 #include "ui/row_list_scroll.h"
@@ -123,12 +123,10 @@ void CMacroSelectDlg::AfterTreeSelection()
 
 void CMacroSelectDlg::ShowNotice(int textIndex)
 {
-    if (Notice) {
+    if (Notice)
         Notice(this, textIndex);
-    } else {
-        CAttentionDlg notice(QString(), QString::fromStdU16String(LanguageTexts[textIndex]), this);
-        notice.exec();
-    }
+    else
+        vexmo::ShowNotice(ModalRunner{}, textIndex, this);
 }
 
 void CMacroSelectDlg::Choose()

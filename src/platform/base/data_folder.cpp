@@ -67,18 +67,21 @@ void NarrowTree(const std::string& path, int depth, std::vector<std::string>& na
         if (name == "." || name == "..")
             continue;
         const std::string child = path + "/" + name;
-        const int childFd = ::openat(::dirfd(dir), name.c_str(),
-                                     O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (childFd < 0)
-            continue; // links (ELOOP) and what cannot be opened stay as they are
+        // Looked at without opening: at every start nearly every file is private already.
         struct stat st;
-        const bool folder = ::fstat(childFd, &st) == 0 && S_ISDIR(st.st_mode);
-        if (folder) {
-            ::close(childFd);
+        if (::fstatat(::dirfd(dir), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISLNK(st.st_mode))
+            continue; // links stay as they are: they may point anywhere
+        if (S_ISDIR(st.st_mode)) {
             if (depth > 0)
                 NarrowTree(child, depth - 1, narrowed);
             continue;
         }
+        if (!S_ISREG(st.st_mode) || (st.st_mode & 077) == 0)
+            continue;
+        // Opened for the change, so the mode changed is that of the file looked at.
+        const int childFd = ::openat(::dirfd(dir), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (childFd < 0)
+            continue;
         Narrow(childFd, child, narrowed);
         ::close(childFd);
     }
